@@ -1,0 +1,26 @@
+#include "driver/convert.h"
+
+#include "imagelib/pbm.h"
+#include "imagelib/program_info.h"
+#include "raster/raster_format.h"
+#include "raster/row_encoder.h"
+
+void convert(int argc, char** argv, output_stream& out) {
+  pbm_init(&argc, argv);
+  if (argc > 2) pm_usage(PROGRAM_SYNOPSIS);
+  pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
+
+  int cols = 0;
+  int rows = 0;
+  int format = 0;
+  pbm_readpbminit(input, &cols, &rows, &format);
+  const auto pixel_row = pm_allocrow(cols, 1);
+
+  write_raster_header(out, cols, rows);
+  for (int row = 0; row < rows; ++row) {
+    pbm_readpbmrow(input, pixel_row.get(), cols, format);
+    encode_row(out, pixel_row.get(), cols);
+  }
+  pm_close(input);
+  write_raster_trailer(out);
+}

@@ -1,0 +1,47 @@
+// Our image-reading layer: the operations the conversion driver calls to take
+// the command line and read a PBM image one row at a time. Every failure is
+// thrown as pbm_error; nothing here prints an error or ends the process,
+// except --help and --version, which pbm_init answers and exits 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "imagelib/pbm_error.h"
+
+// The two-byte magic numbers, as the format code that the header read returns.
+constexpr int PBM_PLAIN_FORMAT = ('P' << 8) | '1';  // '0' and '1' characters
+constexpr int PBM_RAW_FORMAT = ('P' << 8) | '4';    // eight pixels a byte
+
+// An open input and what error messages need to say where they are.
+struct pbm_input {
+  std::FILE* file = nullptr;
+  std::string name;  // the path, or "standard input"
+  int rows = 0;      // the image's height, once the header is read
+  int rows_read = 0;
+};
+
+// Acts on the options: -h/--help and --version print and exit 0; "--" ends the
+// options and is removed; any other argument starting with '-' (but "-") is
+// an unknown option. Leaves the remaining arguments in argv, lowering *argc.
+void pbm_init(int* argc, char** argv);
+
+// Reports wrong usage with the program's synopsis. Never returns.
+[[noreturn]] void pm_usage(const char* synopsis);
+
+// Opens `name` for reading; "-" is standard input.
+pbm_input pm_openr(const char* name);
+
+// Reads the header. Throws on a wrong magic number or a bad width or height.
+void pbm_readpbminit(pbm_input& input, int* cols, int* rows, int* format);
+
+// A buffer of `count` elements of `size` bytes, uninitialised.
+std::unique_ptr<unsigned char[]> pm_allocrow(int count, std::size_t size);
+
+// Fills row[0..cols) with 0 (white) or 1 (black). Throws on short or bad data.
+void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
+
+// Closes the input unless it is standard input.
+void pm_close(pbm_input& input);

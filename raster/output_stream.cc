@@ -1,0 +1,37 @@
+#include "raster/output_stream.h"
+
+#include <unistd.h>
+#include <cerrno>
+
+bool flush_output(output_stream& out) {
+  std::size_t done = 0;
+  while (out.error == 0 && done < out.used) {
+    ssize_t written = write(out.fd, out.buffer + done, out.used - done);
+    if (written < 0) {
+      if (errno != EINTR) out.error = errno;
+    } else {
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  out.used = 0;
+  return out.error == 0;
+}
+
+void put_text(output_stream& out, const char* text) {
+  while (*text != '\0')
+    put_char(out, *text++);
+}
+
+void put_decimal(output_stream& out, long long value) {
+  char digits[24];
+  int length = 0;
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) put_char(out, '-');
+  while (length > 0)
+    put_char(out, digits[--length]);
+}

@@ -1,0 +1,29 @@
+// A buffered writer over a file descriptor: the stream that every writing
+// operation of the datastream writer is given.
+#pragma once
+
+#include <cstddef>
+
+struct output_stream {
+  static constexpr std::size_t CAPACITY = 64 * 1024;
+
+  int fd;
+  std::size_t used = 0;
+  int error = 0;  // errno of the first failed write; 0 while all went well
+  unsigned char buffer[CAPACITY];
+
+  explicit output_stream(int descriptor) : fd(descriptor) {}
+};
+
+// Writes out the buffered bytes. After a failed write the stream keeps
+// accepting bytes and drops them, so a conversion runs to its end and the
+// failure is reported once. Returns false if any write so far has failed.
+bool flush_output(output_stream& out);
+
+inline void put_char(output_stream& out, char c) {
+  if (out.used == output_stream::CAPACITY) flush_output(out);
+  out.buffer[out.used++] = static_cast<unsigned char>(c);
+}
+
+void put_text(output_stream& out, const char* text);
+void put_decimal(output_stream& out, long long value);

@@ -1,0 +1,145 @@
+// The built program from the outside: arguments, streams and exit status.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+const char* const HEADER_10_BY_2 = "\\begindata{raster,1}\n2 0 65536 65536 0 0 10 2\nbits 1 10 2\n";
+const char* const TRAILER = "\\enddata{raster, 1}\n";
+
+const bitmap& worked_example() {
+  static const bitmap image = bitmap_from_rows({"0000000000", "1010101011"});
+  return image;
+}
+
+std::string worked_datastream() {
+  return std::string(HEADER_10_BY_2) + "h |\naac0 |\n" + TRAILER;
+}
+
+class file_fixture {
+ public:
+  explicit file_fixture(const std::string& contents) : path(temporary_file(contents)) {}
+  ~file_fixture() { unlink(path.c_str()); }
+  const std::string path;
+};
+
+TEST(Program, ConvertsANamedFile) {
+  for (const std::string& pbm : {plain_pbm(worked_example()), raw_pbm(worked_example())}) {
+    file_fixture file(pbm);
+    const program_result result = run_program({file.path});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(worked_datastream(), result.out);
+    EXPECT_EQ("", result.err);
+  }
+}
+
+TEST(Program, ReadsStandardInputWithoutArgumentOrWithDash) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-"}, {"--", "-"}}) {
+    const program_result result = run_program(args, raw_pbm(worked_example()));
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(worked_datastream(), result.out);
+  }
+}
+
+TEST(Program, DoubleDashLetsAFileNameStartWithDash) {
+  const program_result result = run_program({"--", "-no-such.pbm"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("atkraster: -no-such.pbm: cannot open: No such file or directory\n", result.err);
+}
+
+TEST(Program, EmptyImagesGetHeaderAndEndLineOnly) {
+  const program_result no_rows = run_program({}, "P4 7 0\n");
+  EXPECT_EQ(0, no_rows.status);
+  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 7 0\nbits 1 7 0\n") + TRAILER,
+            no_rows.out);
+
+  // Every row is still read: a short plain raster fails even with no columns.
+  const program_result no_cols = run_program({}, "P1 0 5\n");
+  EXPECT_EQ(0, no_cols.status);
+  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 0 5\nbits 1 0 5\n") + TRAILER,
+            no_cols.out);
+}
+
+TEST(Program, TooManyArgumentsGiveUsageAndReadNothing) {
+  const program_result result = run_program({"/nonexistent-a", "/nonexistent-b"}, "P1 1 1 1");
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ("atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n", result.err);
+}
+
+TEST(Program, HelpAndVersion) {
+  for (const char* flag : {"-h", "--help"}) {
+    const program_result help = run_program({flag});
+    EXPECT_EQ(0, help.status);
+    EXPECT_NE(std::string::npos, help.out.find("usage: atkraster [pbmfile]\n")) << help.out;
+    EXPECT_EQ("", help.err);
+  }
+  const program_result version = run_program({"--version"});
+  EXPECT_EQ(0, version.status);
+  EXPECT_EQ("atkraster 1.0.0\n", version.out);
+
+  const program_result unknown = run_program({"-v"});
+  EXPECT_EQ(1, unknown.status);
+  EXPECT_EQ("", unknown.out);
+  EXPECT_EQ("atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n", unknown.err);
+}
+
+TEST(Program, HeaderFaultsLeaveStandardOutputEmpty) {
+  const struct {
+    std::string input;
+    const char* err;
+  } cases[] = {
+      {"", "atkraster: standard input: empty input, not a PBM image\n"},
+      {"P5 2 2 255\n",
+       "atkraster: standard input: not a PBM image: it is a PGM (grayscale) image\n"},
+      {"P4 x 2\n", "atkraster: standard input: malformed width: not a number\n"},
+      {"P4 8 4294967296\n", "atkraster: standard input: height too large (at most 2147483647)\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program({}, c.input);
+    EXPECT_EQ(1, result.status) << c.input;
+    EXPECT_EQ("", result.out) << c.input;
+    EXPECT_EQ(c.err, result.err) << c.input;
+  }
+}
+
+TEST(Program, RowFaultKeepsFinishedRowsAndWritesNoEndLine) {
+  const program_result result = run_program({}, std::string("P4 10 2\n\0\0\xAA", 11));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(std::string(HEADER_10_BY_2) + "h |\n", result.out);
+  EXPECT_EQ("atkraster: standard input: premature end of file in row 2 of 2\n", result.err);
+
+  const program_result plain = run_program({}, "P1 10 2\n0000000000\n10101010z1");
+  EXPECT_EQ(1, plain.status);
+  EXPECT_EQ(std::string(HEADER_10_BY_2) + "h |\n", plain.out);
+  EXPECT_EQ(
+      "atkraster: standard input: unexpected 'z' in row 2 of 2 (a plain PBM row holds only '0' "
+      "and '1')\n",
+      plain.err);
+}
+
+TEST(Program, MissingFileIsOneLineWithTheReason) {
+  const program_result result = run_program({"/nonexistent/scan.pbm"});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ("atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n",
+            result.err);
+}
+
+TEST(Program, FullOutputDeviceFails) {
+  const program_result result = run_program({}, raw_pbm(worked_example()), "/dev/full");
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("atkraster: error writing standard output: No space left on device\n", result.err);
+}
+
+TEST(Program, BundledSampleConverts) {
+  const program_result result = run_program({ATKRASTER_SOURCE_DIR "/examples/hello.pbm"});
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(0u, result.out.rfind("\\begindata{raster,1}\n", 0));
+  EXPECT_EQ(TRAILER, result.out.substr(result.out.size() - 20));
+}
+
+}  // namespace

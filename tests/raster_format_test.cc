@@ -1,0 +1,79 @@
+#include "raster/raster_format.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+std::string run_code(std::uint8_t byte, std::uint32_t count) {
+  captured_output captured;
+  write_run(captured.stream(), byte, count);
+  return captured.text();
+}
+
+struct run_case {
+  std::uint8_t byte;
+  std::uint32_t count;
+  const char* code;
+};
+
+TEST(WriteRun, WorkedValues) {
+  const run_case cases[] = {
+      {0x00, 1, "g"},      {0x00, 20, "z"},      {0x00, 21, "zg"},     {0x00, 40, "zz"},
+      {0x00, 41, "zzg"},   {0x00, 6, "l"},       {0xFF, 1, "G"},       {0xFF, 20, "Z"},
+      {0xFF, 21, "ZG"},    {0xFF, 41, "ZZG"},    {0xAA, 1, "aa"},      {0xAA, 2, "!aa"},
+      {0xAA, 3, "\"aa"},   {0xAA, 8, "'aa"},     {0xAA, 15, ".aa"},    {0xAA, 16, "/aa"},
+      {0xAA, 17, "/aaaa"}, {0xAA, 18, "/aa!aa"}, {0xAA, 32, "/aa/aa"}, {0xAA, 33, "/aa/aaaa"},
+      {0x0F, 1, "0f"},     {0x01, 1, "01"},      {0xF0, 1, "f0"},      {0xFE, 1, "fe"},
+  };
+  for (const run_case& c : cases) {
+    EXPECT_EQ(c.code, run_code(c.byte, c.count)) << "byte " << int(c.byte) << " x" << c.count;
+  }
+}
+
+TEST(WriteRun, SolidRunsNeverUseHexLetters) {
+  // 'f' and 'F' would read as a hex digit or as nothing at all.
+  for (std::uint32_t count = 1; count <= 100; ++count) {
+    EXPECT_EQ(std::string::npos, run_code(0x00, count).find_first_not_of("ghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(std::string::npos, run_code(0xFF, count).find_first_not_of("GHIJKLMNOPQRSTUVWXYZ"));
+  }
+}
+
+TEST(WriteRun, LongRunsSplitIntoFullChunksFirst) {
+  EXPECT_EQ(std::string(50000, 'z') + "j", run_code(0x00, 1000004));
+  EXPECT_EQ(std::string(3, 'Z') + "Z", run_code(0xFF, 80));
+  std::string expected;
+  for (int i = 0; i < 4096; ++i)
+    expected += "/5a";
+  EXPECT_EQ(expected + "$5a", run_code(0x5A, 4096 * 16 + 5));
+}
+
+TEST(RasterHeader, HoldsTheImageSizeInBothLines) {
+  captured_output captured;
+  write_raster_header(captured.stream(), 10, 2);
+  EXPECT_EQ("\\begindata{raster,1}\n2 0 65536 65536 0 0 10 2\nbits 1 10 2\n", captured.text());
+}
+
+TEST(RasterHeader, KeepsZeroSizesInPlace) {
+  captured_output captured;
+  write_raster_header(captured.stream(), 0, 5);
+  EXPECT_EQ("\\begindata{raster,1}\n2 0 65536 65536 0 0 0 5\nbits 1 0 5\n", captured.text());
+}
+
+TEST(RasterHeader, WritesTheLargestSizes) {
+  captured_output captured;
+  write_raster_header(captured.stream(), 2147483647, 2147483647);
+  EXPECT_EQ(
+      "\\begindata{raster,1}\n2 0 65536 65536 0 0 2147483647 2147483647\n"
+      "bits 1 2147483647 2147483647\n",
+      captured.text());
+}
+
+TEST(RasterTrailer, HasASpaceAfterTheComma) {
+  captured_output captured;
+  write_raster_trailer(captured.stream());
+  EXPECT_EQ("\\enddata{raster, 1}\n", captured.text());
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+captured_output::captured_output() : file_(std::tmpfile()) {
+  if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+  out_ = new output_stream(fileno(file_));
+}
+
+captured_output::~captured_output() {
+  delete out_;
+  std::fclose(file_);
+}
+
+std::string captured_output::text() {
+  flush_output(*out_);
+  std::string contents;
+  char chunk[4096];
+  off_t offset = 0;
+  for (ssize_t got; (got = pread(fileno(file_), chunk, sizeof chunk, offset)) > 0; offset += got)
+    contents.append(chunk, static_cast<std::size_t>(got));
+  return contents;
+}
+
+bitmap bitmap_from_rows(const std::vector<std::string>& rows) {
+  bitmap image;
+  image.rows = static_cast<int>(rows.size());
+  image.cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  for (const std::string& row : rows) {
+    for (char c : row)
+      image.pixels.push_back(c == '1' ? 1 : 0);
+  }
+  return image;
+}
+
+std::string plain_pbm(const bitmap& image) {
+  std::string pbm = "P1\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
+  for (int r = 0; r < image.rows; ++r) {
+    for (int c = 0; c < image.cols; ++c)
+      pbm += image.pixels[r * image.cols + c] ? '1' : '0';
+    pbm += '\n';
+  }
+  return pbm;
+}
+
+std::string raw_pbm(const bitmap& image) {
+  std::string pbm = "P4\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
+  for (int r = 0; r < image.rows; ++r) {
+    unsigned char packed = 0;
+    for (int c = 0; c < image.cols; ++c) {
+      packed = static_cast<unsigned char>(packed | image.pixels[r * image.cols + c] << (7 - c % 8));
+      if (c % 8 == 7 || c == image.cols - 1) {
+        pbm += static_cast<char>(packed);
+        packed = 0;
+      }
+    }
+  }
+  return pbm;
+}
+
+std::string temporary_file(const std::string& contents) {
+  char path[] = "/tmp/atkraster-test-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    throw std::runtime_error("write failed");
+  close(fd);
+  return path;
+}
+
+namespace {
+
+std::string read_whole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+}  // namespace
+
+program_result run_program(const std::vector<std::string>& args, const std::string& input,
+                           const char* stdout_path) {
+  const std::string in_path = temporary_file(input);
+  const std::string out_path = temporary_file("");
+  const std::string err_path = temporary_file("");
+
+  std::vector<char*> argv;
+  std::string binary = ATKRASTER_BINARY;
+  argv.push_back(binary.data());
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(stdout_path ? stdout_path : out_path.c_str(), O_WRONLY);
+    const int err = open(err_path.c_str(), O_WRONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+
+  program_result result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.out = read_whole(out_path);
+  result.err = read_whole(err_path);
+  for (const std::string& path : {in_path, out_path, err_path})
+    unlink(path.c_str());
+  return result;
+}

@@ -1,0 +1,53 @@
+// Helpers shared by the tests: capturing what a writer writes, making PBM
+// images, and running the built program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster/output_stream.h"
+
+// An output_stream over a temporary file, read back whole by text().
+class captured_output {
+ public:
+  captured_output();
+  ~captured_output();
+  captured_output(const captured_output&) = delete;
+  captured_output& operator=(const captured_output&) = delete;
+
+  output_stream& stream() { return *out_; }
+  std::string text();
+
+ private:
+  std::FILE* file_;
+  output_stream* out_;
+};
+
+// A black-and-white image, one byte a pixel (0 white, 1 black), row by row.
+struct bitmap {
+  int cols = 0;
+  int rows = 0;
+  std::vector<unsigned char> pixels;
+};
+
+// Rows written as strings of '0' and '1', all of one length.
+bitmap bitmap_from_rows(const std::vector<std::string>& rows);
+
+// The image as a plain (P1) or raw (P4) PBM file; raw padding bits are 0.
+std::string plain_pbm(const bitmap& image);
+std::string raw_pbm(const bitmap& image);
+
+struct program_result {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// Runs the built atkraster with `args`, standard input from `input`, standard
+// output and error captured (or standard output to `stdout_path` instead).
+program_result run_program(const std::vector<std::string>& args, const std::string& input = "",
+                           const char* stdout_path = nullptr);
+
+// Writes `contents` to a new temporary file and returns its path.
+std::string temporary_file(const std::string& contents);
