@@ -1,0 +1,84 @@
+// Microbenchmarks of the two hot loops: encode_row on rows of three kinds
+// (bytes of output a second) and the P4 and P1 row reads (pixels a second).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "bench/test_images.h"
+#include "imagelib/pbm.h"
+#include "raster/row_encoder.h"
+
+namespace {
+
+constexpr int WIDTH = 10000;
+constexpr int ROWS = 64;
+
+pixel_image image_of_kind(int kind) {
+  switch (kind) {
+    case 0: {
+      pixel_image page = document_page(1);  // a band of text lines from the page
+      page.pixels.erase(page.pixels.begin(), page.pixels.begin() + 600L * page.cols);
+      page.pixels.resize(static_cast<std::size_t>(page.cols) * ROWS);
+      page.rows = ROWS;
+      return page;
+    }
+    case 1:
+      return dithered_photo(WIDTH, ROWS);
+    default:
+      return noise(WIDTH, ROWS, 7);
+  }
+}
+
+void encode_rows(benchmark::State& state) {
+  const pixel_image image = image_of_kind(static_cast<int>(state.range(0)));
+  static output_stream out(open("/dev/null", O_WRONLY));
+  std::size_t bytes_per_image = 0;  // each row line fits the buffer, so count them one by one
+  for (int r = 0; r < image.rows; ++r) {
+    flush_output(out);
+    encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+    bytes_per_image += out.used;
+  }
+  for (auto _ : state) {
+    for (int r = 0; r < image.rows; ++r)
+      encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+  }
+  const std::size_t written = bytes_per_image * state.iterations();
+  state.SetBytesProcessed(static_cast<std::int64_t>(written));
+}
+BENCHMARK(encode_rows)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"document/dithered/noise"});
+
+std::string pbm_bytes(const pixel_image& image, bool plain) {
+  const std::string path = "/tmp/atkraster-row-bench.pbm";
+  plain ? write_plain_pbm(image, path) : write_raw_pbm(image, path);
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    bytes += static_cast<char>(c);
+  std::fclose(file);
+  unlink(path.c_str());
+  return bytes;
+}
+
+void read_rows(benchmark::State& state) {
+  const pixel_image image = image_of_kind(static_cast<int>(state.range(1)));
+  std::string bytes = pbm_bytes(image, state.range(0) == 1);
+  auto row = pm_allocrow(image.cols, 1);
+  for (auto _ : state) {
+    pbm_input input;
+    input.file = fmemopen(bytes.data(), bytes.size(), "rb");
+    input.name = "memory";
+    int cols, rows, format;
+    pbm_readpbminit(input, &cols, &rows, &format);
+    for (int r = 0; r < rows; ++r)
+      pbm_readpbmrow(input, row.get(), cols, format);
+    benchmark::DoNotOptimize(row.get());
+    std::fclose(input.file);
+  }
+  state.SetItemsProcessed(state.iterations() * image.cols * image.rows);
+}
+BENCHMARK(read_rows)->Args({0, 0})->Args({0, 2})->Args({1, 0})->Args({1, 2})->ArgNames(
+    {"plain", "document/dithered/noise"});
+
+}  // namespace
