@@ -27,3 +27,11 @@ inline void put_char(output_stream& out, char c) {
 
 void put_text(output_stream& out, const char* text);
 void put_decimal(output_stream& out, long long value);
+
+// Room for at least `count` bytes (at most CAPACITY) at the end of the
+// buffer, to be written straight in; the caller then adds what it wrote to
+// `used`.
+inline unsigned char* output_room(output_stream& out, std::size_t count) {
+  if (output_stream::CAPACITY - out.used < count) flush_output(out);
+  return out.buffer + out.used;
+}
