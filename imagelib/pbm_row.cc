@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,25 +7,11 @@
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_whitespace.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "imagelib/row_unpack.h"
 
 namespace {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
-
-// The eight pixels of a packed byte, leftmost first, each 0 or 1.
-constexpr std::array<std::array<unsigned char, 8>, 256> make_unpacked() {
-  std::array<std::array<unsigned char, 8>, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    for (unsigned bit = 0; bit < 8; ++bit)
-      table[byte][bit] = (byte >> (7 - bit)) & 1;
-  }
-  return table;
-}
-constexpr auto UNPACKED = make_unpacked();
 
 std::string describe_character(int c) {
   if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
@@ -81,42 +66,7 @@ void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
   }
 }
 
-// Unpacks packed[0..count) into pixels 0..8*count, in place, last first.
-void unpack_full_bytes(unsigned char* row, std::size_t count) {
-  std::size_t k = count;
-#ifdef __SSE2__
-  // Sixteen bytes at a time: spread each byte over eight lanes, keep one bit
-  // per lane, and turn any set bit into 1.
-  const __m128i bit_of_lane =
-      _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  const __m128i one = _mm_set1_epi8(1);
-  for (; k >= 16 && k % 16 != 0; --k)
-    std::memcpy(row + 8 * (k - 1), UNPACKED[row[k - 1]].data(), 8);
-  for (; k >= 16; k -= 16) {
-    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16));
-    const __m128i pairs[2] = {_mm_unpacklo_epi8(packed, packed), _mm_unpackhi_epi8(packed, packed)};
-    unsigned char* out = row + 8 * (k - 16);
-    for (int half = 0; half < 2; ++half) {
-      const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
-                                _mm_unpackhi_epi16(pairs[half], pairs[half])};
-      for (int q = 0; q < 2; ++q) {
-        const __m128i spread[2] = {_mm_unpacklo_epi32(quads[q], quads[q]),
-                                   _mm_unpackhi_epi32(quads[q], quads[q])};
-        for (int s = 0; s < 2; ++s) {
-          const __m128i pixels = _mm_min_epu8(_mm_and_si128(spread[s], bit_of_lane), one);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 64 * half + 32 * q + 16 * s), pixels);
-        }
-      }
-    }
-  }
-#endif
-  for (; k > 0; --k)
-    std::memcpy(row + 8 * (k - 1), UNPACKED[row[k - 1]].data(), 8);
-}
-
-// Reads the packed bytes into the front of the row, then unpacks them from the
-// last byte backward: byte k lands on pixels 8k..8k+7, at or after k, so every
-// byte is read before its pixels overwrite it.
+// Reads the packed bytes into the front of the row and unpacks them in place.
 void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
   const auto wanted = static_cast<std::size_t>(cols);
   const std::size_t full_bytes = wanted / 8;
@@ -129,7 +79,8 @@ void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
     for (std::size_t i = full_bytes * 8; i < wanted; ++i)
       row[i] = (packed >> (7 - i % 8)) & 1;
   }
-  unpack_full_bytes(row, full_bytes);
+  static const row_unpacker best = row_unpackers().back();
+  best.unpack(row, full_bytes);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "raster/row_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
+#include "raster/block_kernels.h"
 #include "raster/pixel_packing.h"
 #include "raster/raster_format.h"
 
@@ -50,92 +52,83 @@ inline void close_run(output_stream& out, const run_code_table& codes, const ope
   out.used += code.length;
 }
 
-inline void extend(output_stream& out, const run_code_table& codes, open_run& run,
-                   std::uint8_t mirrored) {
-  if (mirrored != run.mirrored) {
-    close_run(out, codes, run);
-    run = {0, mirrored};
-  }
-  ++run.count;  // also opens the row's first run when it is 0x00
-}
-
-// Bytes are scanned in blocks of up to BLOCK, held after the open run's byte.
-constexpr std::uint32_t BLOCK = 32;
-
-struct block_masks {
-  std::uint32_t repeats;   // bit i: byte i equals the byte before it
-  std::uint32_t not_lone;  // bit i: byte i is 0x00 or 0xFF or equals a neighbour
-};
-
-// bytes[0] is the open run's byte, bytes[1..BLOCK] the block, and one byte
-// after them is read too.
-block_masks find_runs(const std::uint8_t* bytes) {
-  block_masks masks{0, 0};
-#ifdef __SSE2__
-  for (int half = 0; half < 2; ++half) {
-    const auto at = [&](int offset) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset + 16 * half));
-    };
-    const __m128i current = at(1);
-    const __m128i repeats = _mm_cmpeq_epi8(current, at(0));
-    const __m128i solid = _mm_or_si128(_mm_cmpeq_epi8(current, _mm_setzero_si128()),
-                                       _mm_cmpeq_epi8(current, _mm_set1_epi8(-1)));
-    const __m128i not_lone =
-        _mm_or_si128(_mm_or_si128(repeats, solid), _mm_cmpeq_epi8(current, at(2)));
-    masks.repeats |= static_cast<std::uint32_t>(_mm_movemask_epi8(repeats)) << (16 * half);
-    masks.not_lone |= static_cast<std::uint32_t>(_mm_movemask_epi8(not_lone)) << (16 * half);
-  }
-#else
-  for (std::uint32_t i = 0; i < BLOCK; ++i) {
-    const std::uint8_t byte = bytes[i + 1];
-    const bool repeat = byte == bytes[i];
-    const bool lone = !repeat && byte != bytes[i + 2] && byte != 0x00 && byte != 0xFF;
-    masks.repeats |= static_cast<std::uint32_t>(repeat) << i;
-    masks.not_lone |= static_cast<std::uint32_t>(!lone) << i;
-  }
-#endif
-  return masks;
-}
-
-// Scans `count` bytes (1 to BLOCK) held in bytes[1..count], a stretch at a
-// time: bytes that repeat the one before them extend the open run; a byte
-// that is not 0x00 or 0xFF and differs from both neighbours is a run of one,
-// its two hex digits, and a stretch of those is copied in one go; any other
-// byte opens a run. The block's last byte never counts as alone, as the next
-// block may repeat it.
-void scan_block(output_stream& out, const run_code_table& codes, open_run& run,
-                const std::uint8_t* bytes, std::uint32_t count) {
-  // 64 bits wide, so that both masks have stops past the block's end.
+// Scans the `count` bytes (1 to BLOCK) of pixels, packed into bytes[1..count]
+// (by pack_block, for a whole block). A byte that is not 0x00 or 0xFF and
+// differs from both neighbours is a run of one: lone, written as its two hex
+// digits. Between the starts of two other runs there are only lone bytes, so
+// the loop goes from one such start to the next, copying the digits of the
+// lone bytes between in one go, with no branch that depends on the data. The
+// block's last byte never counts as lone, as the next block may repeat it.
+template <class kernels>
+ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table& codes,
+                                        open_run& run, const unsigned char* pixels,
+                                        std::uint8_t* bytes, std::uint32_t count) {
+  const block_masks masks =
+      count == BLOCK ? kernels::pack_block(pixels, bytes) : baseline_kernels::find_runs(bytes);
+  // 64 bits wide, so that not_repeats has a stop past the block's end.
   const std::uint64_t in_block = (std::uint64_t{1} << count) - 1;
-  const block_masks masks = find_runs(bytes);
   const std::uint64_t not_repeats = ~(masks.repeats & in_block);
-  const std::uint64_t not_lone = masks.not_lone | ~in_block | (std::uint64_t{1} << (count - 1));
+  const std::uint64_t starts = not_repeats & in_block;
+  const std::uint64_t lone = starts & ~(masks.not_lone | (std::uint64_t{1} << (count - 1)));
+
   char digits[2 * BLOCK + 64];
-  bool have_digits = false;
-  for (std::uint32_t i = 0; i < count;) {
-    if (not_repeats >> i & 1) {
-      const auto lone = static_cast<std::uint32_t>(__builtin_ctzll(not_lone >> i));
-      close_run(out, codes, run);
-      if (lone == 0) {
-        run = {1, bytes[1 + i]};
-        ++i;
-        continue;
-      }
-      if (!have_digits) write_mirrored_hex(bytes + 1, count, digits);
-      have_digits = true;
-      std::memcpy(output_room(out, 64), digits + 2 * i, 64);
-      out.used += 2 * lone;
-      i += lone;
-      run = {0, bytes[i]};  // nothing open; the next byte differs from this one
-    } else {
-      const auto repeats = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> i));
-      run.count += repeats;
-      i += repeats;
-    }
+  if (lone != 0) {
+    kernels::write_hex(bytes + 1, count, digits);
+  } else {
+    std::memset(digits, 0, sizeof digits);  // copied below, but never counted
+  }
+  auto done = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats));
+  run.count += done;  // the open run goes on through the block's first repeats
+  for (std::uint64_t heads = starts & ~lone; heads != 0; heads &= heads - 1) {
+    const auto head = static_cast<std::uint32_t>(__builtin_ctzll(heads));
+    close_run(out, codes, run);
+    std::memcpy(output_room(out, 64), digits + 2 * done, 64);
+    out.used += 2 * (head - done);
+    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> (head + 1))) + 1;
+    run = {length, bytes[1 + head]};
+    done = head + length;
   }
 }
+
+template <class kernels>
+ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* row,
+                                                  std::size_t bytes) {
+  const run_code_table& codes = short_run_codes();
+  open_run run;
+  std::uint8_t block[BLOCK_BUFFER] = {};
+  for (std::size_t k = 0; k < bytes;) {
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK, bytes - k));
+    block[0] = run.mirrored;
+    if (count < BLOCK) pack_bytes(row + 8 * k, count, block + 1);
+    scan_block<kernels>(out, codes, run, row + 8 * k, block, count);
+    k += count;
+  }
+  run_state state;
+  state.count = static_cast<std::int32_t>(run.count);
+  state.byte = MIRRORED_TO_BYTE[run.mirrored];
+  return state;
+}
+
+run_state scan_baseline(output_stream& out, const unsigned char* row, std::size_t bytes) {
+  return scan_full_bytes<baseline_kernels>(out, row, bytes);
+}
+
+#if ATKRASTER_AVX2
+ATKRASTER_TARGET_AVX2 run_state scan_avx2(output_stream& out, const unsigned char* row,
+                                          std::size_t bytes) {
+  return scan_full_bytes<avx2_kernels>(out, row, bytes);
+}
+#endif
 
 }  // namespace
+
+std::vector<row_scanner> row_scanners() {
+  std::vector<row_scanner> scanners{{ATKRASTER_SSE2 ? "sse2" : "portable", scan_baseline}};
+#if ATKRASTER_AVX2
+  if (cpu_has_avx2()) scanners.push_back({"avx2", scan_avx2});
+#endif
+  return scanners;
+}
 
 void add_byte(run_state& state, output_stream& out, std::uint8_t byte, bool end_of_row) {
   if (state.count <= 0) {
@@ -157,30 +150,23 @@ void add_byte(run_state& state, output_stream& out, std::uint8_t byte, bool end_
   }
 }
 
-// Every byte but the last is scanned for runs in bulk; the last, full or
-// partial, goes through add_byte with the run still open, which ends the line.
-void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols) {
+// Every byte but the last is scanned in bulk; the last, full or partial, goes
+// through add_byte with the run still open, which ends the line.
+void encode_row_with(const row_scanner& scanner, output_stream& out, const unsigned char* row,
+                     std::int32_t cols) {
   if (cols <= 0) return;
-  const run_code_table& codes = short_run_codes();
   const std::size_t last = (static_cast<std::size_t>(cols) - 1) / 8;
-  open_run run;
-  std::uint8_t bytes[BLOCK + 16] = {};
-  for (std::size_t k = 0; k < last;) {
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK, last - k));
-    bytes[0] = run.mirrored;
-    mirrored_pack(row + 8 * k, count, bytes + 1);
-    scan_block(out, codes, run, bytes, count);
-    k += count;
-  }
+  run_state state = scanner.scan(out, row, last);
 
   // The last byte keeps its pixels in the high bits and zeros below them.
   unsigned last_byte = 0;
   for (std::size_t i = 8 * last; i < static_cast<std::size_t>(cols); ++i)
     last_byte = (last_byte << 1) | (row[i] & 1);
   last_byte <<= 8 - (static_cast<std::size_t>(cols) - 8 * last);
-
-  run_state state;
-  state.count = static_cast<std::int32_t>(run.count);
-  state.byte = MIRRORED_TO_BYTE[run.mirrored];
   add_byte(state, out, static_cast<std::uint8_t>(last_byte), true);
+}
+
+void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols) {
+  static const row_scanner best = row_scanners().back();
+  encode_row_with(best, out, row, cols);
 }

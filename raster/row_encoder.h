@@ -2,7 +2,9 @@
 // writes each maximal run of equal bytes, then " |".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "raster/output_stream.h"
 
@@ -19,3 +21,15 @@ void add_byte(run_state& state, output_stream& out, std::uint8_t byte, bool end_
 
 // Writes the row line of `cols` pixels (each 0 or 1); nothing if cols <= 0.
 void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols);
+
+// How encode_row scans the first `bytes` packed bytes of a row (all full):
+// writes the codes of the runs they close and returns the run left open.
+// There is one for each kind of vector code; encode_row takes the best the
+// processor runs, and tests and benchmarks can try each of them.
+struct row_scanner {
+  const char* name;
+  run_state (*scan)(output_stream& out, const unsigned char* row, std::size_t bytes);
+};
+std::vector<row_scanner> row_scanners();  // those this processor runs, best last
+void encode_row_with(const row_scanner& scanner, output_stream& out, const unsigned char* row,
+                     std::int32_t cols);

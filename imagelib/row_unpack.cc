@@ -1,0 +1,103 @@
+#include "imagelib/row_unpack.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/cpu_features.h"
+
+#if ATKRASTER_SSE2
+#include <immintrin.h>
+#endif
+
+// Every unpacker works from the last byte backward: byte k lands on pixels
+// 8k..8k+7, at or after k, so each byte is read before pixels overwrite it.
+
+namespace {
+
+// The eight pixels of a packed byte, leftmost first.
+constexpr std::array<std::array<unsigned char, 8>, 256> make_unpacked() {
+  std::array<std::array<unsigned char, 8>, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned bit = 0; bit < 8; ++bit)
+      table[byte][bit] = (byte >> (7 - bit)) & 1;
+  }
+  return table;
+}
+constexpr auto UNPACKED = make_unpacked();
+
+// Unpacks bytes [done, count) one at a time, last first; returns done.
+std::size_t unpack_one_by_one(unsigned char* row, std::size_t count, std::size_t done) {
+  for (std::size_t k = count; k > done; --k)
+    std::memcpy(row + 8 * (k - 1), UNPACKED[row[k - 1]].data(), 8);
+  return done;
+}
+
+void unpack_baseline(unsigned char* row, std::size_t count) {
+  std::size_t k = count;
+#if ATKRASTER_SSE2
+  // Sixteen bytes at a time: spread each byte over eight lanes, keep one bit
+  // per lane, and turn any set bit into 1.
+  k = unpack_one_by_one(row, k, k - k % 16);
+  const __m128i bit_of_lane =
+      _mm_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m128i one = _mm_set1_epi8(1);
+  for (; k >= 16; k -= 16) {
+    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16));
+    const __m128i pairs[2] = {_mm_unpacklo_epi8(packed, packed), _mm_unpackhi_epi8(packed, packed)};
+    unsigned char* out = row + 8 * (k - 16);
+    for (int half = 0; half < 2; ++half) {
+      const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
+                                _mm_unpackhi_epi16(pairs[half], pairs[half])};
+      for (int q = 0; q < 2; ++q) {
+        const __m128i spread[2] = {_mm_unpacklo_epi32(quads[q], quads[q]),
+                                   _mm_unpackhi_epi32(quads[q], quads[q])};
+        for (int s = 0; s < 2; ++s) {
+          const __m128i pixels = _mm_min_epu8(_mm_and_si128(spread[s], bit_of_lane), one);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 64 * half + 32 * q + 16 * s), pixels);
+        }
+      }
+    }
+  }
+#endif
+  unpack_one_by_one(row, k, 0);
+}
+
+#if ATKRASTER_AVX2
+// Sixteen bytes at a time, in both halves of a register; each shuffle spreads
+// four of them over 32 lanes (two per half), one byte to eight lanes.
+ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
+  std::size_t k = unpack_one_by_one(row, count, count - count % 16);
+  const __m256i bit_of_lane =
+      _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16,
+                       8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m256i one = _mm256_set1_epi8(1);
+  __m256i spread_four[4];
+  for (int j = 0; j < 4; ++j) {
+    alignas(32) char index[32];
+    for (int lane = 0; lane < 32; ++lane)
+      index[lane] = static_cast<char>(4 * j + lane / 8);
+    spread_four[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+  }
+  for (; k >= 16; k -= 16) {
+    const __m256i packed = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16)));
+    unsigned char* out = row + 8 * (k - 16);
+    for (int j = 0; j < 4; ++j) {
+      const __m256i spread = _mm256_shuffle_epi8(packed, spread_four[j]);
+      const __m256i pixels = _mm256_min_epu8(_mm256_and_si256(spread, bit_of_lane), one);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * j), pixels);
+    }
+  }
+  unpack_one_by_one(row, k, 0);
+}
+#endif
+
+}  // namespace
+
+std::vector<row_unpacker> row_unpackers() {
+  std::vector<row_unpacker> unpackers{{ATKRASTER_SSE2 ? "sse2" : "portable", unpack_baseline}};
+#if ATKRASTER_AVX2
+  if (cpu_has_avx2()) unpackers.push_back({"avx2", unpack_avx2});
+#endif
+  return unpackers;
+}
