@@ -56,6 +56,14 @@ struct baseline_kernels {
             static_cast<std::uint32_t>(_mm_movemask_epi8(not_lone))};
   }
 
+  // True if all 8 * BLOCK pixels are white.
+  static bool all_white(const unsigned char* pixels) {
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 16)
+      any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+  }
+
   // Packs a whole block into bytes[1..BLOCK] and finds its runs, comparing in
   // registers: reading back what was just stored in pieces would stall.
   static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
@@ -73,6 +81,12 @@ struct baseline_kernels {
     return {first.repeats | second.repeats << 16, first.not_lone | second.not_lone << 16};
   }
 #else
+  static bool all_white(const unsigned char* pixels) {
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 8) any |= load_little_endian_u64(pixels + i);
+    return any == 0;
+  }
+
   static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
     pack_bytes(pixels, BLOCK, bytes + 1);
     return find_runs(bytes);
@@ -141,6 +155,13 @@ struct baseline_kernels {
 
 #if ATKRASTER_AVX2
 struct avx2_kernels {
+  ATKRASTER_TARGET_AVX2 static bool all_white(const unsigned char* pixels) {
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 32)
+      any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i)));
+    return _mm256_testz_si256(any, any) != 0;
+  }
+
   // As baseline_kernels::pack_block, 32 pixels at a time.
   ATKRASTER_TARGET_AVX2 static block_masks pack_block(const unsigned char* pixels,
                                                       std::uint8_t* bytes) {

@@ -44,64 +44,112 @@ const run_code_table& short_run_codes() {
   return table;
 }
 
-// Writes the open run's code; nothing while no run is open.
-inline void close_run(output_stream& out, const run_code_table& codes, const open_run& run) {
-  if (run.count > SHORT_RUN) return write_run(out, MIRRORED_TO_BYTE[run.mirrored], run.count);
+// Output for a block goes through a cursor into room reserved in the
+// stream's buffer: a block writes at most 3 characters for each of its up to
+// BLOCK + 1 codes, and each copy may store up to 64 characters past them.
+constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 64 + 64;
+
+unsigned char* reserve_block_room(output_stream& out) { return output_room(out, BLOCK_ROOM); }
+
+// Writes the open run's code at the cursor (nothing while no run is open) and
+// returns where the cursor goes on.
+inline unsigned char* close_run(output_stream& out, unsigned char* cursor,
+                                const run_code_table& codes, const open_run& run) {
+  if (run.count > SHORT_RUN) {  // long runs are rare: let write_run take the stream
+    out.used = static_cast<std::size_t>(cursor - out.buffer);
+    write_run(out, MIRRORED_TO_BYTE[run.mirrored], run.count);
+    return reserve_block_room(out);
+  }
   const run_code& code = codes[run.mirrored * (SHORT_RUN + 1) + run.count];
-  std::memcpy(output_room(out, sizeof code), &code, sizeof code);
-  out.used += code.length;
+  std::memcpy(cursor, &code, sizeof code);
+  return cursor + code.length;
 }
 
-// Scans the `count` bytes (1 to BLOCK) of pixels, packed into bytes[1..count]
-// (by pack_block, for a whole block). A byte that is not 0x00 or 0xFF and
-// differs from both neighbours is a run of one: lone, written as its two hex
-// digits. Between the starts of two other runs there are only lone bytes, so
-// the loop goes from one such start to the next, copying the digits of the
-// lone bytes between in one go, with no branch that depends on the data. The
-// block's last byte never counts as lone, as the next block may repeat it.
+// A block packed and ready to scan: its bytes after the byte before it,
+// which bytes repeat or are lone, and the hex digits of all of them.
+struct prepared_block {
+  std::uint8_t bytes[BLOCK_BUFFER];
+  block_masks masks;
+  char digits[2 * BLOCK + 64];  // a lone stretch is copied as 64 characters
+};
+
 template <class kernels>
-ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table& codes,
-                                        open_run& run, const unsigned char* pixels,
-                                        std::uint8_t* bytes, std::uint32_t count) {
-  const block_masks masks =
-      count == BLOCK ? kernels::pack_block(pixels, bytes) : baseline_kernels::find_runs(bytes);
+ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned char* pixels,
+                                           std::uint32_t count, std::uint8_t byte_before) {
+  block.bytes[0] = byte_before;
+  if (count == BLOCK && byte_before == 0 && kernels::all_white(pixels)) {
+    // White space inside white space: one run going on, no digits needed.
+    std::memset(block.bytes + 1, 0, BLOCK);
+    block.masks = {~0u, ~0u};
+    return;
+  }
+  if (count == BLOCK) {
+    block.masks = kernels::pack_block(pixels, block.bytes);
+  } else {
+    pack_bytes(pixels, count, block.bytes + 1);
+    block.masks = baseline_kernels::find_runs(block.bytes);
+  }
+  // Digits are only read for lone bytes; without any, what is copied is
+  // never counted.
+  if ((~block.masks.not_lone & ((std::uint64_t{1} << count) - 1)) != 0)
+    kernels::write_hex(block.bytes + 1, count, block.digits);
+}
+
+// Scans a prepared block of `count` bytes (1 to BLOCK). A byte that is not
+// 0x00 or 0xFF and differs from both neighbours is a run of one: lone,
+// written as its two hex digits. Between the starts of two other runs there
+// are only lone bytes, so the loop goes from one such start to the next,
+// copying the digits of the lone bytes between in one go, with no branch that
+// depends on the data. The block's last byte never counts as lone, as the
+// next block may repeat it.
+inline void scan_block(output_stream& out, const run_code_table& codes, open_run& run,
+                       const prepared_block& block, std::uint32_t count) {
   // 64 bits wide, so that not_repeats has a stop past the block's end.
   const std::uint64_t in_block = (std::uint64_t{1} << count) - 1;
-  const std::uint64_t not_repeats = ~(masks.repeats & in_block);
+  const std::uint64_t not_repeats = ~(block.masks.repeats & in_block);
   const std::uint64_t starts = not_repeats & in_block;
-  const std::uint64_t lone = starts & ~(masks.not_lone | (std::uint64_t{1} << (count - 1)));
+  const std::uint64_t lone = starts & ~(block.masks.not_lone | (std::uint64_t{1} << (count - 1)));
 
-  char digits[2 * BLOCK + 64];
-  if (lone != 0) {
-    kernels::write_hex(bytes + 1, count, digits);
-  } else {
-    std::memset(digits, 0, sizeof digits);  // copied below, but never counted
-  }
   auto done = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats));
   run.count += done;  // the open run goes on through the block's first repeats
-  for (std::uint64_t heads = starts & ~lone; heads != 0; heads &= heads - 1) {
+  std::uint64_t heads = starts & ~lone;
+  if (heads == 0) return;
+  unsigned char* cursor = reserve_block_room(out);
+  for (; heads != 0; heads &= heads - 1) {
     const auto head = static_cast<std::uint32_t>(__builtin_ctzll(heads));
-    close_run(out, codes, run);
-    std::memcpy(output_room(out, 64), digits + 2 * done, 64);
-    out.used += 2 * (head - done);
-    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> (head + 1))) + 1;
-    run = {length, bytes[1 + head]};
+    cursor = close_run(out, cursor, codes, run);
+    std::memcpy(cursor, block.digits + 2 * done, 64);
+    cursor += 2 * (head - done);
+    const auto length =
+        static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> (head + 1))) + 1;
+    run = {length, block.bytes[1 + head]};
     done = head + length;
   }
+  out.used = static_cast<std::size_t>(cursor - out.buffer);
 }
+
+// Blocks are prepared a few at a time and then scanned: copying digits just
+// written would wait for the stores to finish, and by the time a block is
+// scanned they have.
+constexpr std::size_t BLOCKS_AHEAD = 8;
 
 template <class kernels>
 ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* row,
                                                   std::size_t bytes) {
   const run_code_table& codes = short_run_codes();
   open_run run;
-  std::uint8_t block[BLOCK_BUFFER] = {};
+  prepared_block blocks[BLOCKS_AHEAD];
+  std::uint8_t byte_before = 0;
   for (std::size_t k = 0; k < bytes;) {
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK, bytes - k));
-    block[0] = run.mirrored;
-    if (count < BLOCK) pack_bytes(row + 8 * k, count, block + 1);
-    scan_block<kernels>(out, codes, run, row + 8 * k, block, count);
-    k += count;
+    std::uint32_t counts[BLOCKS_AHEAD];
+    std::size_t ready = 0;
+    for (; ready < BLOCKS_AHEAD && k < bytes; ++ready) {
+      counts[ready] = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK, bytes - k));
+      prepare_block<kernels>(blocks[ready], row + 8 * k, counts[ready], byte_before);
+      byte_before = blocks[ready].bytes[counts[ready]];
+      k += counts[ready];
+    }
+    for (std::size_t b = 0; b < ready; ++b) scan_block(out, codes, run, blocks[b], counts[b]);
   }
   run_state state;
   state.count = static_cast<std::int32_t>(run.count);
