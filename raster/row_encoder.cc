@@ -49,7 +49,9 @@ const run_code_table& short_run_codes() {
 // BLOCK + 1 codes, and each copy may store up to 64 characters past them.
 constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 64 + 64;
 
-unsigned char* reserve_block_room(output_stream& out) { return output_room(out, BLOCK_ROOM); }
+unsigned char* reserve_block_room(output_stream& out) {
+  return output_room(out, BLOCK_ROOM);
+}
 
 // Writes the open run's code at the cursor (nothing while no run is open) and
 // returns where the cursor goes on.
@@ -75,24 +77,27 @@ struct prepared_block {
 
 template <class kernels>
 ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned char* pixels,
-                                           std::uint32_t count, std::uint8_t byte_before) {
+                                           std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
-  if (count == BLOCK && byte_before == 0 && kernels::all_white(pixels)) {
+  if (byte_before == 0 && kernels::all_white(pixels)) {
     // White space inside white space: one run going on, no digits needed.
     std::memset(block.bytes + 1, 0, BLOCK);
     block.masks = {~0u, ~0u};
     return;
   }
-  if (count == BLOCK) {
-    block.masks = kernels::pack_block(pixels, block.bytes);
-  } else {
-    pack_bytes(pixels, count, block.bytes + 1);
-    block.masks = baseline_kernels::find_runs(block.bytes);
-  }
+  block.masks = kernels::pack_block(pixels, block.bytes);
   // Digits are only read for lone bytes; without any, what is copied is
   // never counted.
-  if ((~block.masks.not_lone & ((std::uint64_t{1} << count) - 1)) != 0)
-    kernels::write_hex(block.bytes + 1, count, block.digits);
+  if (~block.masks.not_lone != 0) kernels::write_hex(block.bytes + 1, BLOCK, block.digits);
+}
+
+// The row's last, shorter block.
+inline void prepare_short_block(prepared_block& block, const unsigned char* pixels,
+                                std::uint32_t count, std::uint8_t byte_before) {
+  block.bytes[0] = byte_before;
+  pack_bytes(pixels, count, block.bytes + 1);
+  block.masks = baseline_kernels::find_runs(block.bytes);
+  baseline_kernels::write_hex(block.bytes + 1, count, block.digits);
 }
 
 // Scans a prepared block of `count` bytes (1 to BLOCK). A byte that is not
@@ -120,8 +125,7 @@ inline void scan_block(output_stream& out, const run_code_table& codes, open_run
     cursor = close_run(out, cursor, codes, run);
     std::memcpy(cursor, block.digits + 2 * done, 64);
     cursor += 2 * (head - done);
-    const auto length =
-        static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> (head + 1))) + 1;
+    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> (head + 1))) + 1;
     run = {length, block.bytes[1 + head]};
     done = head + length;
   }
@@ -140,16 +144,19 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
   open_run run;
   prepared_block blocks[BLOCKS_AHEAD];
   std::uint8_t byte_before = 0;
-  for (std::size_t k = 0; k < bytes;) {
-    std::uint32_t counts[BLOCKS_AHEAD];
-    std::size_t ready = 0;
-    for (; ready < BLOCKS_AHEAD && k < bytes; ++ready) {
-      counts[ready] = static_cast<std::uint32_t>(std::min<std::size_t>(BLOCK, bytes - k));
-      prepare_block<kernels>(blocks[ready], row + 8 * k, counts[ready], byte_before);
-      byte_before = blocks[ready].bytes[counts[ready]];
-      k += counts[ready];
+  const std::size_t whole_blocks = bytes / BLOCK;
+  for (std::size_t first = 0; first < whole_blocks; first += BLOCKS_AHEAD) {
+    const std::size_t ready = std::min(BLOCKS_AHEAD, whole_blocks - first);
+    for (std::size_t b = 0; b < ready; ++b) {
+      prepare_block<kernels>(blocks[b], row + 8 * BLOCK * (first + b), byte_before);
+      byte_before = blocks[b].bytes[BLOCK];
     }
-    for (std::size_t b = 0; b < ready; ++b) scan_block(out, codes, run, blocks[b], counts[b]);
+    for (std::size_t b = 0; b < ready; ++b)
+      scan_block(out, codes, run, blocks[b], BLOCK);
+  }
+  if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
+    prepare_short_block(blocks[0], row + 8 * BLOCK * whole_blocks, rest, byte_before);
+    scan_block(out, codes, run, blocks[0], rest);
   }
   run_state state;
   state.count = static_cast<std::int32_t>(run.count);
