@@ -3,7 +3,7 @@
 // hex digits (write_hex). baseline_kernels use SSE2 (or plain C++);
 // avx2_kernels do the same with AVX2, only where the processor has it. A
 // row's last, shorter block is packed by pack_bytes and scanned by
-// baseline_kernels::find_runs.
+// find_runs.
 #pragma once
 
 #include <cstddef>
@@ -16,15 +16,15 @@
 #include <immintrin.h>
 #endif
 
-constexpr std::size_t BLOCK = 32;
+constexpr std::size_t BLOCK = 64;
 
 // A block sits in bytes[1..count] of a buffer of BLOCK_BUFFER bytes, after
 // the open run's byte; the kernels read a little past it.
-constexpr std::size_t BLOCK_BUFFER = BLOCK + 16;
+constexpr std::size_t BLOCK_BUFFER = BLOCK + 32;
 
 struct block_masks {
-  std::uint32_t repeats;   // bit i: byte i equals the byte before it
-  std::uint32_t not_lone;  // bit i: byte i is 0x00 or 0xFF or equals a neighbour
+  std::uint64_t repeats;   // bit i: byte i equals the byte before it
+  std::uint64_t not_lone;  // bit i: byte i is 0x00 or 0xFF or equals a neighbour
 };
 
 // Packs 8 * count pixels into `count` mirrored bytes, first byte first.
@@ -33,10 +33,55 @@ inline void pack_bytes(const unsigned char* pixels, std::size_t count, std::uint
     packed[k] = mirrored_pack8(pixels + 8 * k);
 }
 
-struct baseline_kernels {
 #if ATKRASTER_SSE2
-  // Shifting each 16-bit lane left by 7 puts each byte's low bit in its sign
-  // bit, which movemask gathers: bit i of the mask is pixel i.
+// The masks of 16 bytes, given the bytes before and after each of them.
+inline block_masks compare16(__m128i current, __m128i before, __m128i after) {
+  const __m128i repeats = _mm_cmpeq_epi8(current, before);
+  const __m128i solid = _mm_or_si128(_mm_cmpeq_epi8(current, _mm_setzero_si128()),
+                                     _mm_cmpeq_epi8(current, _mm_set1_epi8(-1)));
+  const __m128i not_lone =
+      _mm_or_si128(_mm_or_si128(repeats, solid), _mm_cmpeq_epi8(current, after));
+  return {static_cast<std::uint64_t>(_mm_movemask_epi8(repeats)),
+          static_cast<std::uint64_t>(_mm_movemask_epi8(not_lone))};
+}
+#endif
+
+// The masks of the block in bytes[1..BLOCK], read from memory.
+inline block_masks find_runs(const std::uint8_t* bytes) {
+  block_masks masks{0, 0};
+#if ATKRASTER_SSE2
+  for (std::size_t k = 0; k < BLOCK; k += 16) {
+    const auto at = [&](std::size_t offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset + k));
+    };
+    const block_masks part = compare16(at(1), at(0), at(2));
+    masks.repeats |= part.repeats << k;
+    masks.not_lone |= part.not_lone << k;
+  }
+#else
+  for (std::size_t i = 0; i < BLOCK; ++i) {
+    const std::uint8_t byte = bytes[i + 1];
+    const bool repeat = byte == bytes[i];
+    const bool lone = !repeat && byte != bytes[i + 2] && byte != 0x00 && byte != 0xFF;
+    masks.repeats |= static_cast<std::uint64_t>(repeat) << i;
+    masks.not_lone |= static_cast<std::uint64_t>(!lone) << i;
+  }
+#endif
+  return masks;
+}
+
+struct baseline_kernels {
+  // True if all 8 * BLOCK pixels are white.
+  static bool all_white(const unsigned char* pixels) {
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 8)
+      any |= load_little_endian_u64(pixels + i);
+    return any == 0;
+  }
+
+#if ATKRASTER_SSE2
+  // Shifting each 16-bit lane left by 7 puts each byte's low bit in its
+  // sign bit, which movemask gathers: bit i of the mask is pixel i.
   static std::uint64_t pack64(const unsigned char* pixels) {
     std::uint64_t packed = 0;
     for (int i = 0; i < 4; ++i) {
@@ -46,80 +91,34 @@ struct baseline_kernels {
     return packed;
   }
 
-  static block_masks compare(__m128i current, __m128i previous, __m128i next) {
-    const __m128i repeats = _mm_cmpeq_epi8(current, previous);
-    const __m128i solid = _mm_or_si128(_mm_cmpeq_epi8(current, _mm_setzero_si128()),
-                                       _mm_cmpeq_epi8(current, _mm_set1_epi8(-1)));
-    const __m128i not_lone =
-        _mm_or_si128(_mm_or_si128(repeats, solid), _mm_cmpeq_epi8(current, next));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(repeats)),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(not_lone))};
-  }
-
-  // True if all 8 * BLOCK pixels are white.
-  static bool all_white(const unsigned char* pixels) {
-    __m128i any = _mm_setzero_si128();
-    for (std::size_t i = 0; i < 8 * BLOCK; i += 16)
-      any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-  }
-
   // Packs a whole block into bytes[1..BLOCK] and finds its runs, comparing in
   // registers: reading back what was just stored in pieces would stall.
   static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
-    const __m128i low = _mm_set_epi64x(static_cast<long long>(pack64(pixels + 64)),
-                                       static_cast<long long>(pack64(pixels)));
-    const __m128i high = _mm_set_epi64x(static_cast<long long>(pack64(pixels + 192)),
-                                        static_cast<long long>(pack64(pixels + 128)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 1), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 17), high);
-    const __m128i before_low = _mm_or_si128(_mm_slli_si128(low, 1), _mm_cvtsi32_si128(bytes[0]));
-    const __m128i before_high = _mm_or_si128(_mm_slli_si128(high, 1), _mm_srli_si128(low, 15));
-    const __m128i after_low = _mm_or_si128(_mm_srli_si128(low, 1), _mm_slli_si128(high, 15));
-    const block_masks first = compare(low, before_low, after_low);
-    const block_masks second = compare(high, before_high, _mm_srli_si128(high, 1));
-    return {first.repeats | second.repeats << 16, first.not_lone | second.not_lone << 16};
+    __m128i part[4];
+    for (int k = 0; k < 4; ++k) {
+      part[k] = _mm_set_epi64x(static_cast<long long>(pack64(pixels + 128 * k + 64)),
+                               static_cast<long long>(pack64(pixels + 128 * k)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 1 + 16 * k), part[k]);
+    }
+    block_masks masks{0, 0};
+    for (int k = 0; k < 4; ++k) {
+      const __m128i carried_in =
+          k == 0 ? _mm_cvtsi32_si128(bytes[0]) : _mm_srli_si128(part[k - 1], 15);
+      const __m128i carried_back = k == 3 ? _mm_setzero_si128() : _mm_slli_si128(part[k + 1], 15);
+      const block_masks quarter =
+          compare16(part[k], _mm_or_si128(_mm_slli_si128(part[k], 1), carried_in),
+                    _mm_or_si128(_mm_srli_si128(part[k], 1), carried_back));
+      masks.repeats |= quarter.repeats << (16 * k);
+      masks.not_lone |= quarter.not_lone << (16 * k);
+    }
+    return masks;
   }
 #else
-  static bool all_white(const unsigned char* pixels) {
-    std::uint64_t any = 0;
-    for (std::size_t i = 0; i < 8 * BLOCK; i += 8) any |= load_little_endian_u64(pixels + i);
-    return any == 0;
-  }
-
   static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
     pack_bytes(pixels, BLOCK, bytes + 1);
     return find_runs(bytes);
   }
 #endif
-
-  static block_masks find_runs(const std::uint8_t* bytes) {
-    block_masks masks{0, 0};
-#if ATKRASTER_SSE2
-    for (int half = 0; half < 2; ++half) {
-      const auto at = [&](int offset) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset + 16 * half));
-      };
-      const __m128i current = at(1);
-      const __m128i repeats = _mm_cmpeq_epi8(current, at(0));
-      const __m128i solid = _mm_or_si128(_mm_cmpeq_epi8(current, _mm_setzero_si128()),
-                                         _mm_cmpeq_epi8(current, _mm_set1_epi8(-1)));
-      const __m128i not_lone =
-          _mm_or_si128(_mm_or_si128(repeats, solid), _mm_cmpeq_epi8(current, at(2)));
-      masks.repeats |= static_cast<std::uint32_t>(_mm_movemask_epi8(repeats)) << (16 * half);
-      masks.not_lone |= static_cast<std::uint32_t>(_mm_movemask_epi8(not_lone)) << (16 * half);
-    }
-#else
-    for (std::size_t i = 0; i < BLOCK; ++i) {
-      const std::uint8_t byte = bytes[i + 1];
-      const bool repeat = byte == bytes[i];
-      const bool lone = !repeat && byte != bytes[i + 2] && byte != 0x00 && byte != 0xFF;
-      masks.repeats |= static_cast<std::uint32_t>(repeat) << i;
-      masks.not_lone |= static_cast<std::uint32_t>(!lone) << i;
-    }
-#endif
-    return masks;
-  }
 
   // The two hex digits of each of `count` mirrored bytes; writes 2 * BLOCK.
   static void write_hex(const std::uint8_t* mirrored, std::size_t count, char* digits) {
@@ -162,25 +161,19 @@ struct avx2_kernels {
     return _mm256_testz_si256(any, any) != 0;
   }
 
-  // As baseline_kernels::pack_block, 32 pixels at a time.
-  ATKRASTER_TARGET_AVX2 static block_masks pack_block(const unsigned char* pixels,
-                                                      std::uint8_t* bytes) {
-    std::uint32_t masks[8];
+  // 32 bytes packed from 256 pixels, 32 at a time.
+  ATKRASTER_TARGET_AVX2 static __m256i pack256(const unsigned char* pixels) {
+    int masks[8];
     for (int j = 0; j < 8; ++j) {
       const __m256i lane = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 32 * j));
-      masks[j] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(lane, 7)));
+      masks[j] = _mm256_movemask_epi8(_mm256_slli_epi16(lane, 7));
     }
-    const __m256i current = _mm256_setr_epi32(
-        static_cast<int>(masks[0]), static_cast<int>(masks[1]), static_cast<int>(masks[2]),
-        static_cast<int>(masks[3]), static_cast<int>(masks[4]), static_cast<int>(masks[5]),
-        static_cast<int>(masks[6]), static_cast<int>(masks[7]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 1), current);
-    // Byte shifts across the two 128-bit halves: alignr with the halves swapped in.
-    const __m256i low_up = _mm256_permute2x128_si256(current, current, 0x08);     // 0, low half
-    const __m256i high_down = _mm256_permute2x128_si256(current, current, 0x81);  // high half, 0
-    const __m256i before = _mm256_or_si256(_mm256_alignr_epi8(current, low_up, 15),
-                                           _mm256_setr_epi32(bytes[0], 0, 0, 0, 0, 0, 0, 0));
-    const __m256i after = _mm256_alignr_epi8(high_down, current, 1);
+    return _mm256_setr_epi32(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6],
+                             masks[7]);
+  }
+
+  ATKRASTER_TARGET_AVX2 static block_masks compare32(__m256i current, __m256i before,
+                                                     __m256i after) {
     const __m256i repeats = _mm256_cmpeq_epi8(current, before);
     const __m256i solid = _mm256_or_si256(_mm256_cmpeq_epi8(current, _mm256_setzero_si256()),
                                           _mm256_cmpeq_epi8(current, _mm256_set1_epi8(-1)));
@@ -188,6 +181,28 @@ struct avx2_kernels {
         _mm256_or_si256(_mm256_or_si256(repeats, solid), _mm256_cmpeq_epi8(current, after));
     return {static_cast<std::uint32_t>(_mm256_movemask_epi8(repeats)),
             static_cast<std::uint32_t>(_mm256_movemask_epi8(not_lone))};
+  }
+
+  // As baseline_kernels::pack_block, in two registers. Shifting bytes across
+  // 128-bit halves takes alignr with the neighbouring halves swapped in.
+  ATKRASTER_TARGET_AVX2 static block_masks pack_block(const unsigned char* pixels,
+                                                      std::uint8_t* bytes) {
+    const __m256i low = pack256(pixels);
+    const __m256i high = pack256(pixels + 256);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 1), low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + 33), high);
+    const __m256i low_before =
+        _mm256_or_si256(_mm256_alignr_epi8(low, _mm256_permute2x128_si256(low, low, 0x08), 15),
+                        _mm256_setr_epi32(bytes[0], 0, 0, 0, 0, 0, 0, 0));
+    const __m256i high_before =
+        _mm256_alignr_epi8(high, _mm256_permute2x128_si256(high, low, 0x03), 15);
+    const __m256i low_after =
+        _mm256_alignr_epi8(_mm256_permute2x128_si256(low, high, 0x21), low, 1);
+    const __m256i high_after =
+        _mm256_alignr_epi8(_mm256_permute2x128_si256(high, high, 0x81), high, 1);
+    const block_masks first = compare32(low, low_before, low_after);
+    const block_masks second = compare32(high, high_before, high_after);
+    return {first.repeats | second.repeats << 32, first.not_lone | second.not_lone << 32};
   }
 
   // The packed byte's high nibble is the mirrored byte's low nibble mirrored,
@@ -198,17 +213,19 @@ struct avx2_kernels {
     const __m256i table = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mirrored));
-    const __m256i first = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, nibble));
-    const __m256i second =
-        _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-    // Unpacking works within 128-bit halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
-    const __m256i low = _mm256_unpacklo_epi8(first, second);
-    const __m256i high = _mm256_unpackhi_epi8(first, second);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(digits),
-                        _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(digits + 32),
-                        _mm256_permute2x128_si256(low, high, 0x31));
+    for (std::size_t k = 0; k < BLOCK; k += 32) {
+      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mirrored + k));
+      const __m256i first = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, nibble));
+      const __m256i second =
+          _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+      // Unpacking works within 128-bit halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
+      const __m256i low = _mm256_unpacklo_epi8(first, second);
+      const __m256i high = _mm256_unpackhi_epi8(first, second);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(digits + 2 * k),
+                          _mm256_permute2x128_si256(low, high, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(digits + 2 * k + 32),
+                          _mm256_permute2x128_si256(low, high, 0x31));
+    }
   }
 };
 #endif

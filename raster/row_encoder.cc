@@ -46,8 +46,8 @@ const run_code_table& short_run_codes() {
 
 // Output for a block goes through a cursor into room reserved in the
 // stream's buffer: a block writes at most 3 characters for each of its up to
-// BLOCK + 1 codes, and each copy may store up to 64 characters past them.
-constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 64 + 64;
+// BLOCK + 1 codes, and a copy may store up to 128 characters past them.
+constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 128 + 64;
 
 unsigned char* reserve_block_room(output_stream& out) {
   return output_room(out, BLOCK_ROOM);
@@ -72,7 +72,7 @@ inline unsigned char* close_run(output_stream& out, unsigned char* cursor,
 struct prepared_block {
   std::uint8_t bytes[BLOCK_BUFFER];
   block_masks masks;
-  char digits[2 * BLOCK + 64];  // a lone stretch is copied as 64 characters
+  char digits[2 * BLOCK + 128];  // a lone stretch is copied 64 characters at a time
 };
 
 template <class kernels>
@@ -82,7 +82,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
   if (byte_before == 0 && kernels::all_white(pixels)) {
     // White space inside white space: one run going on, no digits needed.
     std::memset(block.bytes + 1, 0, BLOCK);
-    block.masks = {~0u, ~0u};
+    block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}};
     return;
   }
   block.masks = kernels::pack_block(pixels, block.bytes);
@@ -96,7 +96,7 @@ inline void prepare_short_block(prepared_block& block, const unsigned char* pixe
                                 std::uint32_t count, std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
   pack_bytes(pixels, count, block.bytes + 1);
-  block.masks = baseline_kernels::find_runs(block.bytes);
+  block.masks = find_runs(block.bytes);
   baseline_kernels::write_hex(block.bytes + 1, count, block.digits);
 }
 
@@ -109,23 +109,31 @@ inline void prepare_short_block(prepared_block& block, const unsigned char* pixe
 // next block may repeat it.
 inline void scan_block(output_stream& out, const run_code_table& codes, open_run& run,
                        const prepared_block& block, std::uint32_t count) {
-  // 64 bits wide, so that not_repeats has a stop past the block's end.
-  const std::uint64_t in_block = (std::uint64_t{1} << count) - 1;
-  const std::uint64_t not_repeats = ~(block.masks.repeats & in_block);
-  const std::uint64_t starts = not_repeats & in_block;
+  const std::uint64_t in_block =
+      count == BLOCK ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t repeats = block.masks.repeats & in_block;
+  const std::uint64_t starts = ~repeats & in_block;
   const std::uint64_t lone = starts & ~(block.masks.not_lone | (std::uint64_t{1} << (count - 1)));
+  // Where each run ends: at the next start, or at the block's end.
+  const std::uint64_t stops = starts | ~in_block;
 
-  auto done = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats));
-  run.count += done;  // the open run goes on through the block's first repeats
+  // The open run goes on through the block's first repeats.
+  const std::uint32_t done_at_start =
+      stops == 0 ? count : static_cast<std::uint32_t>(__builtin_ctzll(stops));
+  run.count += done_at_start;
   std::uint64_t heads = starts & ~lone;
   if (heads == 0) return;
+  std::uint32_t done = done_at_start;
   unsigned char* cursor = reserve_block_room(out);
   for (; heads != 0; heads &= heads - 1) {
     const auto head = static_cast<std::uint32_t>(__builtin_ctzll(heads));
     cursor = close_run(out, cursor, codes, run);
     std::memcpy(cursor, block.digits + 2 * done, 64);
+    if (head - done > 32) std::memcpy(cursor + 64, block.digits + 2 * done + 64, 64);
     cursor += 2 * (head - done);
-    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(not_repeats >> (head + 1))) + 1;
+    // The stop past the last byte is bit 64 - head - 1 of what follows head.
+    const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
+    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(after_head)) + 1;
     run = {length, block.bytes[1 + head]};
     done = head + length;
   }
