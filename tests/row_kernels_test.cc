@@ -1,0 +1,101 @@
+// Every set of vector kernels this processor runs, against plain
+// pixel-by-pixel code, over seeded random rows of many widths and shapes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imagelib/row_unpack.h"
+#include "raster/raster_format.h"
+#include "raster/row_encoder.h"
+#include "tests/test_support.h"
+
+namespace {
+
+// The row line, packing pixel by pixel and writing each maximal run.
+std::string reference_line(const std::vector<unsigned char>& pixels) {
+  captured_output captured;
+  std::vector<std::uint8_t> bytes((pixels.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | pixels[i] << (7 - i % 8));
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = start;
+    while (end < bytes.size() && bytes[end] == bytes[start])
+      ++end;
+    write_run(captured.stream(), bytes[start], static_cast<std::uint32_t>(end - start));
+    start = end;
+  }
+  if (!bytes.empty()) put_text(captured.stream(), " |\n");
+  return captured.text();
+}
+
+// Rows made of runs of bytes, with lengths at and around the code limits and
+// block sizes, of 0x00, 0xFF and other values; then cut to `cols` pixels.
+std::vector<unsigned char> run_row(std::mt19937_64& random, int cols) {
+  static const int LENGTHS[] = {1,  1,  1,  2,  3,  15, 16, 17, 19, 20,
+                                21, 31, 32, 33, 40, 41, 63, 64, 65};
+  std::vector<unsigned char> pixels;
+  while (static_cast<int>(pixels.size()) < cols) {
+    const int kind = static_cast<int>(random() % 4);
+    const auto byte = static_cast<std::uint8_t>(kind == 0   ? 0x00
+                                                : kind == 1 ? 0xFF
+                                                            : random() % 256);
+    const int length = LENGTHS[random() % (sizeof LENGTHS / sizeof LENGTHS[0])];
+    for (int n = 0; n < 8 * length; ++n)
+      pixels.push_back((byte >> (7 - n % 8)) & 1);
+  }
+  pixels.resize(static_cast<std::size_t>(cols));
+  return pixels;
+}
+
+std::vector<unsigned char> random_row(std::mt19937_64& random, int cols, unsigned black_per_256) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(cols));
+  for (unsigned char& pixel : pixels)
+    pixel = (random() % 256) < black_per_256;
+  return pixels;
+}
+
+TEST(RowScanners, MatchPixelByPixelEncoding) {
+  const std::vector<row_scanner> scanners = row_scanners();
+  std::mt19937_64 random(20261215);
+  std::vector<int> widths;
+  for (int cols = 1; cols <= 1100; ++cols)
+    widths.push_back(cols);
+  for (int cols : {4095, 4096, 4097, 8191, 20000})
+    widths.push_back(cols);
+  for (int cols : widths) {
+    for (int shape = 0; shape < 6; ++shape) {
+      const std::vector<unsigned char> pixels =
+          shape == 5 ? run_row(random, cols) : random_row(random, cols, (256u * shape) / 4);
+      const std::string expected = reference_line(pixels);
+      for (const row_scanner& scanner : scanners) {
+        captured_output captured;
+        encode_row_with(scanner, captured.stream(), pixels.data(), cols);
+        ASSERT_EQ(expected, captured.text())
+            << scanner.name << ", " << cols << " columns, shape " << shape;
+      }
+    }
+  }
+}
+
+TEST(RowUnpackers, MatchBitByBitUnpacking) {
+  std::mt19937_64 random(7);
+  for (const row_unpacker& unpacker : row_unpackers()) {
+    for (std::size_t bytes = 0; bytes <= 700; ++bytes) {
+      std::vector<unsigned char> row(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
+      std::vector<unsigned char> expected(row.size(), 0xEE);
+      for (std::size_t k = 0; k < bytes; ++k) {
+        const auto packed =
+            static_cast<unsigned char>(bytes % 3 == 0 ? (k % 2 ? 0xFF : 0x00) : random());
+        row[k] = packed;
+        for (int bit = 0; bit < 8; ++bit)
+          expected[8 * k + bit] = (packed >> (7 - bit)) & 1;
+      }
+      unpacker.unpack(row.data(), bytes);
+      ASSERT_EQ(expected, row) << unpacker.name << ", " << bytes << " bytes";
+    }
+  }
+}
+
+}  // namespace
