@@ -1,6 +1,7 @@
 #include "imagelib/row_unpack.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "common/cpu_features.h"
@@ -90,6 +91,24 @@ ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
   }
   unpack_one_by_one(row, k, 0);
 }
+
+// Sixty-four bytes at a time: reversing the bits of each byte (GFNI) makes
+// each 8-byte word a mask with pixel i in bit i, and a masked move turns it
+// into 64 pixels.
+ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count) {
+  std::size_t k = unpack_one_by_one(row, count, count - count % 64);
+  const __m512i reverse_bits = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ULL));
+  const __m512i one = _mm512_set1_epi8(1);
+  for (; k >= 64; k -= 64) {
+    alignas(64) std::uint64_t words[8];
+    const __m512i packed = _mm512_loadu_si512(row + k - 64);
+    _mm512_store_si512(words, _mm512_gf2p8affine_epi64_epi8(packed, reverse_bits, 0));
+    unsigned char* out = row + 8 * (k - 64);
+    for (int j = 0; j < 8; ++j)
+      _mm512_storeu_si512(out + 64 * j, _mm512_maskz_mov_epi8(_cvtu64_mask64(words[j]), one));
+  }
+  unpack_one_by_one(row, k, 0);
+}
 #endif
 
 }  // namespace
@@ -98,6 +117,7 @@ std::vector<row_unpacker> row_unpackers() {
   std::vector<row_unpacker> unpackers{{ATKRASTER_SSE2 ? "sse2" : "portable", unpack_baseline}};
 #if ATKRASTER_AVX2
   if (cpu_has_avx2()) unpackers.push_back({"avx2", unpack_avx2});
+  if (cpu_has_avx512()) unpackers.push_back({"avx512", unpack_avx512});
 #endif
   return unpackers;
 }

@@ -1,7 +1,8 @@
 // The vector steps of scanning a block of BLOCK bytes of a row: packing its
 // pixels and finding its repeated and lone bytes (pack_block), and writing
 // hex digits (write_hex). baseline_kernels use SSE2 (or plain C++);
-// avx2_kernels do the same with AVX2, only where the processor has it. A
+// avx2_kernels and avx512_kernels do the same with wider vectors, only where
+// the processor has them. A
 // row's last, shorter block is packed by pack_bytes and scanned by
 // find_runs.
 #pragma once
@@ -228,4 +229,80 @@ struct avx2_kernels {
     }
   }
 };
+
+// GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+struct avx512_kernels {
+  ATKRASTER_TARGET_AVX512 static bool all_white(const unsigned char* pixels) {
+    __m512i any = _mm512_setzero_si512();
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 64)
+      any = _mm512_or_si512(any, _mm512_loadu_si512(pixels + i));
+    return _mm512_test_epi8_mask(any, any) == 0;
+  }
+
+  // Testing each pixel's low bit gives a 64-bit mask: eight mirrored bytes.
+  // Byte permutes then line up each byte with the bytes before and after it.
+  ATKRASTER_TARGET_AVX512 static block_masks pack_block(const unsigned char* pixels,
+                                                        std::uint8_t* bytes) {
+    const __m512i one = _mm512_set1_epi8(1);
+    long long packed[8];
+    for (int j = 0; j < 8; ++j) {
+      packed[j] = static_cast<long long>(
+          _cvtmask64_u64(_mm512_test_epi8_mask(_mm512_loadu_si512(pixels + 64 * j), one)));
+    }
+    const __m512i current = _mm512_set_epi64(packed[7], packed[6], packed[5], packed[4], packed[3],
+                                             packed[2], packed[1], packed[0]);
+    _mm512_storeu_si512(bytes + 1, current);
+    alignas(64) static constexpr std::uint8_t ONE_BACK[64] = {
+        0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+        21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+        43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
+    alignas(64) static constexpr std::uint8_t ONE_ON[64] = {
+        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+        23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+        45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 63};
+    const __m512i before =
+        _mm512_mask_set1_epi8(_mm512_permutexvar_epi8(_mm512_load_si512(ONE_BACK), current), 1,
+                              static_cast<char>(bytes[0]));
+    const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(ONE_ON), current);
+    const __mmask64 repeats = _mm512_cmpeq_epi8_mask(current, before);
+    const __mmask64 solid = _mm512_cmpeq_epi8_mask(current, _mm512_setzero_si512()) |
+                            _mm512_cmpeq_epi8_mask(current, _mm512_set1_epi8(-1));
+    const __mmask64 not_lone = repeats | solid | _mm512_cmpeq_epi8_mask(current, after);
+    return {_cvtmask64_u64(repeats), _cvtmask64_u64(not_lone)};
+  }
+
+  // As avx2_kernels::write_hex; a two-source byte permute interleaves the
+  // digits straight into their order.
+  ATKRASTER_TARGET_AVX512 static void write_hex(const std::uint8_t* mirrored, std::size_t,
+                                                char* digits) {
+    static constexpr char MIRRORED_NIBBLE_DIGITS[17] = "084c2a6e195d3b7f";
+    alignas(64) static constexpr std::uint8_t INTERLEAVE[2][64] = {
+        {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
+         11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
+         22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95},
+        {32, 96,  33, 97,  34, 98,  35, 99,  36, 100, 37, 101, 38, 102, 39, 103,
+         40, 104, 41, 105, 42, 106, 43, 107, 44, 108, 45, 109, 46, 110, 47, 111,
+         48, 112, 49, 113, 50, 114, 51, 115, 52, 116, 53, 117, 54, 118, 55, 119,
+         56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
+    const __m512i table = _mm512_broadcast_i32x4(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i bytes = _mm512_loadu_si512(mirrored);
+    const __m512i first = _mm512_shuffle_epi8(table, _mm512_and_si512(bytes, nibble));
+    const __m512i second =
+        _mm512_shuffle_epi8(table, _mm512_and_si512(_mm512_srli_epi16(bytes, 4), nibble));
+    for (int half = 0; half < 2; ++half) {
+      _mm512_storeu_si512(
+          digits + 64 * half,
+          _mm512_permutex2var_epi8(first, _mm512_load_si512(INTERLEAVE[half]), second));
+    }
+  }
+};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif

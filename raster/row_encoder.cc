@@ -181,6 +181,11 @@ ATKRASTER_TARGET_AVX2 run_state scan_avx2(output_stream& out, const unsigned cha
                                           std::size_t bytes) {
   return scan_full_bytes<avx2_kernels>(out, row, bytes);
 }
+
+ATKRASTER_TARGET_AVX512 run_state scan_avx512(output_stream& out, const unsigned char* row,
+                                              std::size_t bytes) {
+  return scan_full_bytes<avx512_kernels>(out, row, bytes);
+}
 #endif
 
 }  // namespace
@@ -189,6 +194,7 @@ std::vector<row_scanner> row_scanners() {
   std::vector<row_scanner> scanners{{ATKRASTER_SSE2 ? "sse2" : "portable", scan_baseline}};
 #if ATKRASTER_AVX2
   if (cpu_has_avx2()) scanners.push_back({"avx2", scan_avx2});
+  if (cpu_has_avx512()) scanners.push_back({"avx512", scan_avx512});
 #endif
   return scanners;
 }
