@@ -92,20 +92,34 @@ ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
   unpack_one_by_one(row, k, 0);
 }
 
-// Sixty-four bytes at a time: reversing the bits of each byte (GFNI) makes
-// each 8-byte word a mask with pixel i in bit i, and a masked move turns it
-// into 64 pixels.
+// Sixty-four bytes at a time, kept in a register: for each eight of them, a
+// byte permute gives pixel i the byte that holds it, and testing that byte
+// against the pixel's bit (the high bit first) gives a mask of 64 pixels.
+// GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count) {
   std::size_t k = unpack_one_by_one(row, count, count - count % 64);
-  const __m512i reverse_bits = _mm512_set1_epi64(static_cast<long long>(0x8040201008040201ULL));
+  alignas(64) std::uint8_t byte_of_pixel[64];
+  alignas(64) std::uint8_t bit_of_pixel[64];
+  for (int i = 0; i < 64; ++i) {
+    byte_of_pixel[i] = static_cast<std::uint8_t>(i / 8);
+    bit_of_pixel[i] = static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
+  const __m512i first_eight = _mm512_load_si512(byte_of_pixel);
+  const __m512i bits = _mm512_load_si512(bit_of_pixel);
   const __m512i one = _mm512_set1_epi8(1);
   for (; k >= 64; k -= 64) {
-    alignas(64) std::uint64_t words[8];
     const __m512i packed = _mm512_loadu_si512(row + k - 64);
-    _mm512_store_si512(words, _mm512_gf2p8affine_epi64_epi8(packed, reverse_bits, 0));
     unsigned char* out = row + 8 * (k - 64);
-    for (int j = 0; j < 8; ++j)
-      _mm512_storeu_si512(out + 64 * j, _mm512_maskz_mov_epi8(_cvtu64_mask64(words[j]), one));
+    __m512i byte_index = first_eight;
+    for (int j = 0; j < 8; ++j) {
+      const __mmask64 pixels =
+          _mm512_test_epi8_mask(_mm512_permutexvar_epi8(byte_index, packed), bits);
+      _mm512_storeu_si512(out + 64 * j, _mm512_maskz_mov_epi8(pixels, one));
+      byte_index = _mm512_add_epi8(byte_index, _mm512_set1_epi8(8));
+    }
   }
   unpack_one_by_one(row, k, 0);
 }

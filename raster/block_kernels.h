@@ -26,6 +26,9 @@ constexpr std::size_t BLOCK_BUFFER = BLOCK + 32;
 struct block_masks {
   std::uint64_t repeats;   // bit i: byte i equals the byte before it
   std::uint64_t not_lone;  // bit i: byte i is 0x00 or 0xFF or equals a neighbour
+  // The block's last byte, from pack_block's registers: reading it back from
+  // the wide store just made would wait for the store to finish.
+  std::uint8_t last_byte;
 };
 
 // Packs 8 * count pixels into `count` mirrored bytes, first byte first.
@@ -43,13 +46,13 @@ inline block_masks compare16(__m128i current, __m128i before, __m128i after) {
   const __m128i not_lone =
       _mm_or_si128(_mm_or_si128(repeats, solid), _mm_cmpeq_epi8(current, after));
   return {static_cast<std::uint64_t>(_mm_movemask_epi8(repeats)),
-          static_cast<std::uint64_t>(_mm_movemask_epi8(not_lone))};
+          static_cast<std::uint64_t>(_mm_movemask_epi8(not_lone)), 0};
 }
 #endif
 
 // The masks of the block in bytes[1..BLOCK], read from memory.
 inline block_masks find_runs(const std::uint8_t* bytes) {
-  block_masks masks{0, 0};
+  block_masks masks{0, 0, bytes[BLOCK]};
 #if ATKRASTER_SSE2
   for (std::size_t k = 0; k < BLOCK; k += 16) {
     const auto at = [&](std::size_t offset) {
@@ -101,7 +104,7 @@ struct baseline_kernels {
                                static_cast<long long>(pack64(pixels + 128 * k)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 1 + 16 * k), part[k]);
     }
-    block_masks masks{0, 0};
+    block_masks masks{0, 0, static_cast<std::uint8_t>(_mm_extract_epi16(part[3], 7) >> 8)};
     for (int k = 0; k < 4; ++k) {
       const __m128i carried_in =
           k == 0 ? _mm_cvtsi32_si128(bytes[0]) : _mm_srli_si128(part[k - 1], 15);
@@ -181,7 +184,7 @@ struct avx2_kernels {
     const __m256i not_lone =
         _mm256_or_si256(_mm256_or_si256(repeats, solid), _mm256_cmpeq_epi8(current, after));
     return {static_cast<std::uint32_t>(_mm256_movemask_epi8(repeats)),
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(not_lone))};
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(not_lone)), 0};
   }
 
   // As baseline_kernels::pack_block, in two registers. Shifting bytes across
@@ -203,7 +206,8 @@ struct avx2_kernels {
         _mm256_alignr_epi8(_mm256_permute2x128_si256(high, high, 0x81), high, 1);
     const block_masks first = compare32(low, low_before, low_after);
     const block_masks second = compare32(high, high_before, high_after);
-    return {first.repeats | second.repeats << 32, first.not_lone | second.not_lone << 32};
+    return {first.repeats | second.repeats << 32, first.not_lone | second.not_lone << 32,
+            static_cast<std::uint8_t>(_mm256_extract_epi8(high, 31))};
   }
 
   // The packed byte's high nibble is the mirrored byte's low nibble mirrored,
@@ -272,7 +276,8 @@ struct avx512_kernels {
     const __mmask64 solid = _mm512_cmpeq_epi8_mask(current, _mm512_setzero_si512()) |
                             _mm512_cmpeq_epi8_mask(current, _mm512_set1_epi8(-1));
     const __mmask64 not_lone = repeats | solid | _mm512_cmpeq_epi8_mask(current, after);
-    return {_cvtmask64_u64(repeats), _cvtmask64_u64(not_lone)};
+    return {_cvtmask64_u64(repeats), _cvtmask64_u64(not_lone),
+            static_cast<std::uint8_t>(static_cast<std::uint64_t>(packed[7]) >> 56)};
   }
 
   // As avx2_kernels::write_hex; a two-source byte permute interleaves the

@@ -1,5 +1,8 @@
 #include "raster/raster_format.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::uint32_t MAX_SOLID_RUN = 20;     // 'z' and 'Z'
@@ -7,9 +10,15 @@ constexpr std::uint32_t MAX_REPEATED_RUN = 16;  // '/'
 
 void write_solid_run(output_stream& out, char one_byte_code, std::uint32_t count) {
   const char full_code = static_cast<char>(one_byte_code + MAX_SOLID_RUN - 1);
-  for (; count > MAX_SOLID_RUN; count -= MAX_SOLID_RUN)
-    put_char(out, full_code);
-  put_char(out, static_cast<char>(one_byte_code + count - 1));
+  // Full chunks first, as many at a time as the buffer has room for.
+  for (std::uint32_t full = (count - 1) / MAX_SOLID_RUN; full > 0;) {
+    const auto chunk =
+        static_cast<std::uint32_t>(std::min<std::size_t>(full, output_stream::CAPACITY / 2));
+    std::memset(output_room(out, chunk), full_code, chunk);
+    out.used += chunk;
+    full -= chunk;
+  }
+  put_char(out, static_cast<char>(one_byte_code + (count - 1) % MAX_SOLID_RUN));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
   if (byte_before == 0 && kernels::all_white(pixels)) {
     // White space inside white space: one run going on, no digits needed.
     std::memset(block.bytes + 1, 0, BLOCK);
-    block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}};
+    block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
     return;
   }
   block.masks = kernels::pack_block(pixels, block.bytes);
@@ -91,11 +91,21 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
   if (~block.masks.not_lone != 0) kernels::write_hex(block.bytes + 1, BLOCK, block.digits);
 }
 
-// The row's last, shorter block.
-inline void prepare_short_block(prepared_block& block, const unsigned char* pixels,
-                                std::uint32_t count, std::uint8_t byte_before) {
+// The row's last, shorter block of `count` bytes. Where the row has a whole
+// block's worth of bytes, the block that ends with these is packed with the
+// vector code and only its tail kept.
+template <class kernels>
+ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const unsigned char* row,
+                                                 std::size_t bytes, std::uint32_t count,
+                                                 std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
-  pack_bytes(pixels, count, block.bytes + 1);
+  if (bytes >= BLOCK) {
+    std::uint8_t window[BLOCK_BUFFER];
+    kernels::pack_block(row + 8 * (bytes - BLOCK), window);
+    std::memcpy(block.bytes + 1, window + 1 + BLOCK - count, count);
+  } else {
+    pack_bytes(row + 8 * (bytes - count), count, block.bytes + 1);
+  }
   block.masks = find_runs(block.bytes);
   baseline_kernels::write_hex(block.bytes + 1, count, block.digits);
 }
@@ -157,13 +167,13 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
     const std::size_t ready = std::min(BLOCKS_AHEAD, whole_blocks - first);
     for (std::size_t b = 0; b < ready; ++b) {
       prepare_block<kernels>(blocks[b], row + 8 * BLOCK * (first + b), byte_before);
-      byte_before = blocks[b].bytes[BLOCK];
+      byte_before = blocks[b].masks.last_byte;
     }
     for (std::size_t b = 0; b < ready; ++b)
       scan_block(out, codes, run, blocks[b], BLOCK);
   }
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
-    prepare_short_block(blocks[0], row + 8 * BLOCK * whole_blocks, rest, byte_before);
+    prepare_short_block<kernels>(blocks[0], row, bytes, rest, byte_before);
     scan_block(out, codes, run, blocks[0], rest);
   }
   run_state state;
