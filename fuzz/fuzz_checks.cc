@@ -1,0 +1,137 @@
+#include "fuzz/fuzz_checks.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "imagelib/pbm.h"
+#include "raster/raster_format.h"
+#include "raster/row_encoder.h"
+#include "tests/datastream_reader.h"
+
+namespace {
+
+using packed_image = std::vector<std::vector<std::uint8_t>>;
+
+// Bytes written by an output_stream into a temporary file, read back whole.
+class captured_text {
+ public:
+  captured_text() : file_(std::tmpfile()), out_(new output_stream(fileno(file_))) {}
+  ~captured_text() {
+    delete out_;
+    std::fclose(file_);
+  }
+  captured_text(const captured_text&) = delete;
+  captured_text& operator=(const captured_text&) = delete;
+
+  output_stream& stream() { return *out_; }
+  std::string text() {
+    flush_output(*out_);
+    std::string contents;
+    char chunk[65536];
+    off_t offset = 0;
+    for (ssize_t got; (got = pread(fileno(file_), chunk, sizeof chunk, offset)) > 0; offset += got)
+      contents.append(chunk, static_cast<std::size_t>(got));
+    return contents;
+  }
+
+ private:
+  std::FILE* file_;
+  output_stream* out_;
+};
+
+std::vector<std::uint8_t> pack(const unsigned char* pixels, int cols) {
+  std::vector<std::uint8_t> packed((static_cast<std::size_t>(cols) + 7) / 8, 0);
+  for (int c = 0; c < cols; ++c)
+    packed[c / 8] = static_cast<std::uint8_t>(packed[c / 8] | (pixels[c] & 1) << (7 - c % 8));
+  return packed;
+}
+
+std::string compare(const std::string& datastream, int cols, int rows,
+                    const packed_image& expected) {
+  try {
+    const decoded_raster decoded = read_datastream(datastream);
+    if (decoded.cols != cols || decoded.rows != rows) return "datastream has the wrong size";
+    if (decoded.packed_rows != expected) return "datastream decodes to other pixels";
+  } catch (const datastream_error& error) {
+    return std::string("writer made a bad datastream: ") + error.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_conversion(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t nothing = 0;
+  pbm_input input;
+  input.file =
+      fmemopen(const_cast<std::uint8_t*>(size == 0 ? &nothing : data), size == 0 ? 1 : size, "rb");
+  if (size == 0) std::fgetc(input.file);  // fmemopen cannot make an empty stream
+  input.name = "fuzz input";
+  // One datastream from each row scanner: all must be the same.
+  const std::vector<row_scanner> scanners = row_scanners();
+  std::vector<std::unique_ptr<captured_text>> outs;
+  for (std::size_t i = 0; i < scanners.size(); ++i)
+    outs.push_back(std::make_unique<captured_text>());
+  packed_image image;
+  int cols = 0, rows = 0, format = 0;
+  try {
+    pbm_readpbminit(input, &cols, &rows, &format);
+    if (cols < 0 || rows < 0) return "header gave a negative size";
+    if (cols > FUZZ_MAX_DIMENSION || rows > FUZZ_MAX_DIMENSION) {
+      std::fclose(input.file);
+      return "";
+    }
+    const auto row = pm_allocrow(cols, 1);
+    for (auto& out : outs)
+      write_raster_header(out->stream(), cols, rows);
+    for (int r = 0; r < rows; ++r) {
+      pbm_readpbmrow(input, row.get(), cols, format);
+      for (int c = 0; c < cols; ++c) {
+        if (row[c] > 1) return "row read gave a pixel other than 0 or 1";
+      }
+      if (cols > 0) image.push_back(pack(row.get(), cols));
+      for (std::size_t i = 0; i < scanners.size(); ++i)
+        encode_row_with(scanners[i], outs[i]->stream(), row.get(), cols);
+    }
+    pm_close(input);
+  } catch (const pbm_error&) {
+    std::fclose(input.file);
+    return "";
+  }
+  const std::string datastream = [&] {
+    write_raster_trailer(outs[0]->stream());
+    return outs[0]->text();
+  }();
+  for (std::size_t i = 1; i < scanners.size(); ++i) {
+    write_raster_trailer(outs[i]->stream());
+    if (outs[i]->text() != datastream)
+      return std::string("row scanners ") + scanners[0].name + " and " + scanners[i].name +
+             " differ";
+  }
+  return compare(datastream, cols, rows, image);
+}
+
+std::string check_datastream_reader(const std::uint8_t* data, std::size_t size) {
+  decoded_raster decoded;
+  try {
+    decoded = read_datastream(std::string(reinterpret_cast<const char*>(data), size));
+  } catch (const datastream_error&) {
+    return "";
+  }
+  // The padding bits below the last pixel are not pixels: encoding drops them.
+  const int spare_bits = (8 - decoded.cols % 8) % 8;
+  captured_text out;
+  write_raster_header(out.stream(), decoded.cols, decoded.rows);
+  for (auto& packed : decoded.packed_rows) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(decoded.cols));
+    for (int c = 0; c < decoded.cols; ++c)
+      pixels[c] = (packed[c / 8] >> (7 - c % 8)) & 1;
+    packed.back() = static_cast<std::uint8_t>(packed.back() & (0xFF << spare_bits));
+    encode_row(out.stream(), pixels.data(), decoded.cols);
+  }
+  write_raster_trailer(out.stream());
+  return compare(out.text(), decoded.cols, decoded.rows, decoded.packed_rows);
+}

@@ -1,0 +1,20 @@
+// The properties the fuzz targets check, shared with the test that replays
+// their corpus. Each returns what went wrong, or "" if nothing did.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The fuzz targets cap the image size so that the fuzzer is not kept busy
+// allocating rows; the program itself takes the full signed 32-bit range.
+constexpr int FUZZ_MAX_DIMENSION = 1 << 16;
+
+// Converts `data` as the program does (image layer, then writer). Bad input
+// must fail with pbm_error; accepted input must give a datastream that the
+// strict reader decodes back to the pixels the image layer read.
+std::string check_conversion(const std::uint8_t* data, std::size_t size);
+
+// Feeds `data` to the strict datastream reader; what it accepts must encode
+// back to a datastream that decodes to the same pixels.
+std::string check_datastream_reader(const std::uint8_t* data, std::size_t size);

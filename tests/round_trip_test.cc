@@ -1,0 +1,202 @@
+// Round trips: every image encodes to a datastream that the strict reader
+// decodes back to exactly its pixels, packed with zero padding bits; through
+// each row scanner, through the image layer from P4 and P1, and through the
+// whole program.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imagelib/pbm.h"
+#include "raster/raster_format.h"
+#include "raster/row_encoder.h"
+#include "tests/datastream_reader.h"
+#include "tests/test_support.h"
+
+namespace {
+
+enum class shape { white, sparse, half, dense, black, runs, count };
+constexpr int SHAPES = static_cast<int>(shape::count);
+
+// Byte lengths of runs at and around the limits of the codes and of blocks.
+constexpr int RUN_LENGTHS[] = {1, 2, 15, 16, 17, 19, 20, 21, 32, 33, 40, 41, 63, 64, 65};
+
+// The same seed, size and shape always give the same image.
+bitmap make_image(std::uint64_t seed, int cols, int rows, shape kind) {
+  std::mt19937_64 random(seed);
+  bitmap image{cols, rows, std::vector<unsigned char>(static_cast<std::size_t>(cols) * rows)};
+  const unsigned black_per_256[] = {0, 16, 128, 240, 256};
+  for (int r = 0; r < rows; ++r) {
+    unsigned char* row = &image.pixels[static_cast<std::size_t>(r) * cols];
+    if (kind != shape::runs) {
+      for (int c = 0; c < cols; ++c)
+        row[c] = (random() % 256) < black_per_256[static_cast<int>(kind)];
+      continue;
+    }
+    for (int c = 0; c < cols;) {
+      const std::uint64_t pick = random();
+      const std::uint8_t byte = pick % 3 == 0 ? 0x00 : pick % 3 == 1 ? 0xFF : (pick >> 8) & 0xFF;
+      const int length = RUN_LENGTHS[(pick >> 16) % (sizeof RUN_LENGTHS / sizeof RUN_LENGTHS[0])];
+      for (int n = 0; n < 8 * length && c < cols; ++n, ++c)
+        row[c] = (byte >> (7 - n % 8)) & 1;
+    }
+  }
+  return image;
+}
+
+std::vector<std::vector<std::uint8_t>> packed_rows(const bitmap& image) {
+  std::vector<std::vector<std::uint8_t>> rows;
+  if (image.cols == 0) return rows;
+  for (int r = 0; r < image.rows; ++r) {
+    std::vector<std::uint8_t> packed((image.cols + 7) / 8, 0);
+    for (int c = 0; c < image.cols; ++c) {
+      const auto pixel = image.pixels[static_cast<std::size_t>(r) * image.cols + c];
+      packed[c / 8] = static_cast<std::uint8_t>(packed[c / 8] | pixel << (7 - c % 8));
+    }
+    rows.push_back(packed);
+  }
+  return rows;
+}
+
+std::string encode_with(const row_scanner& scanner, const bitmap& image) {
+  captured_output captured;
+  write_raster_header(captured.stream(), image.cols, image.rows);
+  for (int r = 0; r < image.rows; ++r) {
+    encode_row_with(scanner, captured.stream(),
+                    &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+  }
+  write_raster_trailer(captured.stream());
+  return captured.text();
+}
+
+// Reads the PBM bytes through the image layer and encodes what it read.
+std::string encode_through_layer(const std::string& pbm) {
+  pbm_input input;
+  input.file = fmemopen(const_cast<char*>(pbm.data()), pbm.size(), "rb");
+  input.name = "memory";
+  int cols = 0, rows = 0, format = 0;
+  pbm_readpbminit(input, &cols, &rows, &format);
+  auto row = pm_allocrow(cols, 1);
+  captured_output captured;
+  write_raster_header(captured.stream(), cols, rows);
+  for (int r = 0; r < rows; ++r) {
+    pbm_readpbmrow(input, row.get(), cols, format);
+    encode_row(captured.stream(), row.get(), cols);
+  }
+  std::fclose(input.file);
+  write_raster_trailer(captured.stream());
+  return captured.text();
+}
+
+// Empty when the image survives every route; otherwise what went wrong.
+std::string round_trip_fault(std::uint64_t seed, int cols, int rows, shape kind,
+                             bool through_layer) {
+  const bitmap image = make_image(seed, cols, rows, kind);
+  const auto expected = packed_rows(image);
+  std::vector<std::pair<std::string, std::string>> routes;
+  for (const row_scanner& scanner : row_scanners())
+    routes.emplace_back(std::string("encode_row with ") + scanner.name,
+                        encode_with(scanner, image));
+  if (through_layer) {
+    routes.emplace_back("image layer from P4", encode_through_layer(raw_pbm(image)));
+    routes.emplace_back("image layer from P1", encode_through_layer(plain_pbm(image)));
+  }
+  for (const auto& [route, text] : routes) {
+    try {
+      const decoded_raster decoded = read_datastream(text);
+      if (decoded.cols != cols || decoded.rows != rows) return route + ": wrong size";
+      if (decoded.packed_rows != expected) return route + ": wrong pixels";
+    } catch (const datastream_error& error) {
+      return route + ": " + error.what();
+    }
+  }
+  return "";
+}
+
+// Checks one image; on a fault, also finds the smallest size that fails with
+// the same seed and shape, to start debugging from.
+void check_round_trip(std::uint64_t seed, int cols, int rows, shape kind, bool through_layer) {
+  const std::string fault = round_trip_fault(seed, cols, rows, kind, through_layer);
+  if (fault.empty()) return;
+  std::ostringstream smallest;
+  for (int r = 0; r <= rows && smallest.str().empty(); ++r) {
+    for (int c = 0; c <= cols; ++c) {
+      if (!round_trip_fault(seed, c, r, kind, through_layer).empty()) {
+        smallest << c << " x " << r;
+        break;
+      }
+    }
+  }
+  ADD_FAILURE() << "seed " << seed << ", shape " << static_cast<int>(kind) << ", " << cols << " x "
+                << rows << ": " << fault << " (smallest failing size: " << smallest.str() << ")";
+}
+
+TEST(RoundTrip, SmallImagesOfEveryWidth) {
+  std::uint64_t seed = 1;
+  for (int cols = 0; cols <= 200; ++cols) {
+    for (int rows = 0; rows <= 3; ++rows) {
+      for (int kind = 0; kind < SHAPES; ++kind) {
+        for (int repeat = 0; repeat < 8; ++repeat)
+          check_round_trip(seed++, cols, rows, static_cast<shape>(kind), repeat % 4 == 0);
+      }
+    }
+  }
+}
+
+TEST(RoundTrip, WideImages) {
+  std::uint64_t seed = 1'000'000;
+  for (int cols = 201; cols <= 20000; cols += cols < 1200 ? 7 : 997) {
+    for (int kind = 0; kind < SHAPES; ++kind) {
+      for (int repeat = 0; repeat < 3; ++repeat)
+        check_round_trip(seed++, cols, 1 + repeat % 3, static_cast<shape>(kind), repeat == 0);
+    }
+  }
+}
+
+TEST(RoundTrip, WholeProgramGivesOneDatastreamForP4AndP1) {
+  std::uint64_t seed = 2'000'000;
+  for (int cols : {1, 7, 8, 9, 63, 64, 65, 511, 512, 513, 4960}) {
+    for (int kind = 0; kind < SHAPES; ++kind) {
+      const bitmap image = make_image(seed++, cols, 3, static_cast<shape>(kind));
+      const program_result raw = run_program({}, raw_pbm(image));
+      const program_result plain = run_program({}, plain_pbm(image));
+      ASSERT_EQ(0, raw.status) << raw.err;
+      ASSERT_EQ(raw.out, plain.out) << "seed " << seed - 1 << ", " << cols << " columns";
+      EXPECT_EQ(packed_rows(image), read_datastream(raw.out).packed_rows) << "seed " << seed - 1;
+    }
+  }
+}
+
+TEST(DatastreamReader, RejectsWhatIsNotADatastream) {
+  const std::string head = "\\begindata{raster,1}\n2 0 65536 65536 0 0 10 1\nbits 1 10 1\n";
+  const std::string tail = "\\enddata{raster, 1}\n";
+  EXPECT_EQ(std::vector<std::uint8_t>({0xAA, 0xC0}),
+            read_datastream(head + "aac0 |\n" + tail).packed_rows[0]);
+  EXPECT_EQ(std::vector<std::uint8_t>({0xAA, 0xAA}),
+            read_datastream(head + "!aa |\n" + tail).packed_rows[0]);
+  const std::string bad[] = {
+      "",
+      head + "aac0 |\n",               // no end line
+      head + "aac0 |\n" + tail + "x",  // text after it
+      head + "aac0|\n" + tail,         // no space before the bar
+      head + "aAc0 |\n" + tail,        // upper-case hex digit
+      head + "aa |\n" + tail,          // row too short
+      head + "aac0c0 |\n" + tail,      // row too long
+      head + "i |\n" + tail,           // white run past the row's end
+      head + "a |\n" + tail,           // byte code cut short
+      head + "aac0 |\r\n" + tail,      // carriage return
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 10 1\nbits 1 10 2\n") + "aac0 |\n" +
+          tail,
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 010 1\nbits 1 10 1\n") + "aac0 |\n" +
+          tail,
+      "\\begindata{raster,1}\n2 0 65536 65536 0 0 10 1\nbits 1 10 1\naac0 |\n\\enddata{raster,1}\n",
+  };
+  for (const std::string& text : bad) {
+    EXPECT_THROW(read_datastream(text), datastream_error) << text;
+  }
+}
+
+}  // namespace
