@@ -87,54 +87,6 @@ TEST(Program, HelpAndVersion) {
   EXPECT_EQ("atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n", unknown.err);
 }
 
-TEST(Program, HeaderFaultsLeaveStandardOutputEmpty) {
-  const struct {
-    std::string input;
-    const char* err;
-  } cases[] = {
-      {"", "atkraster: standard input: empty input, not a PBM image\n"},
-      {"P5 2 2 255\n",
-       "atkraster: standard input: not a PBM image: it is a PGM (grayscale) image\n"},
-      {"P4 x 2\n", "atkraster: standard input: malformed width: not a number\n"},
-      {"P4 8 4294967296\n", "atkraster: standard input: height too large (at most 2147483647)\n"},
-  };
-  for (const auto& c : cases) {
-    const program_result result = run_program({}, c.input);
-    EXPECT_EQ(1, result.status) << c.input;
-    EXPECT_EQ("", result.out) << c.input;
-    EXPECT_EQ(c.err, result.err) << c.input;
-  }
-}
-
-TEST(Program, RowFaultKeepsFinishedRowsAndWritesNoEndLine) {
-  const program_result result = run_program({}, std::string("P4 10 2\n\0\0\xAA", 11));
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ(std::string(HEADER_10_BY_2) + "h |\n", result.out);
-  EXPECT_EQ("atkraster: standard input: premature end of file in row 2 of 2\n", result.err);
-
-  const program_result plain = run_program({}, "P1 10 2\n0000000000\n10101010z1");
-  EXPECT_EQ(1, plain.status);
-  EXPECT_EQ(std::string(HEADER_10_BY_2) + "h |\n", plain.out);
-  EXPECT_EQ(
-      "atkraster: standard input: unexpected 'z' in row 2 of 2 (a plain PBM row holds only '0' "
-      "and '1')\n",
-      plain.err);
-}
-
-TEST(Program, MissingFileIsOneLineWithTheReason) {
-  const program_result result = run_program({"/nonexistent/scan.pbm"});
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ("", result.out);
-  EXPECT_EQ("atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n",
-            result.err);
-}
-
-TEST(Program, FullOutputDeviceFails) {
-  const program_result result = run_program({}, raw_pbm(worked_example()), "/dev/full");
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ("atkraster: error writing standard output: No space left on device\n", result.err);
-}
-
 TEST(Program, BundledSampleConverts) {
   const program_result result = run_program({ATKRASTER_SOURCE_DIR "/examples/hello.pbm"});
   EXPECT_EQ(0, result.status);

@@ -30,7 +30,7 @@ bitmap make_image(std::uint64_t seed, int cols, int rows, shape kind) {
   bitmap image{cols, rows, std::vector<unsigned char>(static_cast<std::size_t>(cols) * rows)};
   const unsigned black_per_256[] = {0, 16, 128, 240, 256};
   for (int r = 0; r < rows; ++r) {
-    unsigned char* row = &image.pixels[static_cast<std::size_t>(r) * cols];
+    unsigned char* row = image.pixels.data() + static_cast<std::size_t>(r) * cols;
     if (kind != shape::runs) {
       for (int c = 0; c < cols; ++c)
         row[c] = (random() % 256) < black_per_256[static_cast<int>(kind)];
@@ -66,7 +66,7 @@ std::string encode_with(const row_scanner& scanner, const bitmap& image) {
   write_raster_header(captured.stream(), image.cols, image.rows);
   for (int r = 0; r < image.rows; ++r) {
     encode_row_with(scanner, captured.stream(),
-                    &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+                    image.pixels.data() + static_cast<std::size_t>(r) * image.cols, image.cols);
   }
   write_raster_trailer(captured.stream());
   return captured.text();

@@ -1,8 +1,11 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,39 +90,87 @@ std::string read_whole(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::vector<char*> program_argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  static std::string binary = ATKRASTER_BINARY;
+  argv.push_back(binary.data());
+  for (std::string& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Waits for the child and records how it ended and its peak memory.
+void wait_for(pid_t pid, program_result& result) {
+  int wait_status = 0;
+  struct rusage usage {};
+  wait4(pid, &wait_status, 0, &usage);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.peak_memory_kib = usage.ru_maxrss;
+}
+
+void drop_root() {
+  if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+}
+
+}  // namespace
+
 program_result run_program(const std::vector<std::string>& args, const std::string& input,
-                           const char* stdout_path) {
+                           const run_options& options) {
   const std::string in_path = temporary_file(input);
   const std::string out_path = temporary_file("");
   const std::string err_path = temporary_file("");
-
-  std::vector<char*> argv;
-  std::string binary = ATKRASTER_BINARY;
-  argv.push_back(binary.data());
   std::vector<std::string> copies(args);
-  for (std::string& arg : copies)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = program_argv(copies);
 
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(stdout_path ? stdout_path : out_path.c_str(), O_WRONLY);
-    const int err = open(err_path.c_str(), O_WRONLY);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
+    dup2(open(in_path.c_str(), O_RDONLY), 0);
+    dup2(open(options.stdout_path ? options.stdout_path : out_path.c_str(), O_WRONLY), 1);
+    dup2(open(err_path.c_str(), O_WRONLY), 2);
+    if (options.unprivileged) drop_root();
     execv(argv[0], argv.data());
     _exit(127);
   }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-
   program_result result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  wait_for(pid, result);
   result.out = read_whole(out_path);
   result.err = read_whole(err_path);
   for (const std::string& path : {in_path, out_path, err_path})
     unlink(path.c_str());
+  return result;
+}
+
+program_result run_program_closing_output(const std::vector<std::string>& args,
+                                          const std::string& input) {
+  const std::string in_path = temporary_file(input);
+  const std::string err_path = temporary_file("");
+  std::vector<std::string> copies(args);
+  std::vector<char*> argv = program_argv(copies);
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);  // as a shell would leave it
+    close(pipe_ends[0]);
+    dup2(open(in_path.c_str(), O_RDONLY), 0);
+    dup2(pipe_ends[1], 1);
+    dup2(open(err_path.c_str(), O_WRONLY), 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  char first_bytes[16];
+  if (read(pipe_ends[0], first_bytes, sizeof first_bytes) <= 0)
+    throw std::runtime_error("no output");
+  close(pipe_ends[0]);
+  program_result result;
+  wait_for(pid, result);
+  result.err = read_whole(err_path);
+  unlink(in_path.c_str());
+  unlink(err_path.c_str());
   return result;
 }

@@ -42,12 +42,23 @@ struct program_result {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out;
   std::string err;
+  long peak_memory_kib = 0;
+};
+
+struct run_options {
+  const char* stdout_path = nullptr;  // standard output there instead of captured
+  bool unprivileged = false;          // run as nobody if we are root, so file modes apply
 };
 
 // Runs the built atkraster with `args`, standard input from `input`, standard
-// output and error captured (or standard output to `stdout_path` instead).
+// output and error captured.
 program_result run_program(const std::vector<std::string>& args, const std::string& input = "",
-                           const char* stdout_path = nullptr);
+                           const run_options& options = {});
+
+// Runs it with standard output into a pipe whose reading end is closed after
+// the first few bytes; standard error captured, out left empty.
+program_result run_program_closing_output(const std::vector<std::string>& args,
+                                          const std::string& input);
 
 // Writes `contents` to a new temporary file and returns its path.
 std::string temporary_file(const std::string& contents);

@@ -1,0 +1,153 @@
+// The bad-input catalogue of the README, row by row, from the built program:
+// the message, the exit status and what reached standard output.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+const std::string ERROR_PREFIX = "atkraster: standard input: ";
+
+// AddressSanitizer keeps a shadow byte for every 8 bytes allocated, and
+// writes those of a 2 GB row when it is allocated.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long SANITIZER_SHADOW_KIB = 2000000000L / 8 / 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long SANITIZER_SHADOW_KIB = 2000000000L / 8 / 1024;
+#else
+constexpr long SANITIZER_SHADOW_KIB = 0;
+#endif
+#else
+constexpr long SANITIZER_SHADOW_KIB = 0;
+#endif
+
+std::string header_lines(const char* cols, const char* rows) {
+  return std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 ") + cols + " " + rows +
+         "\nbits 1 " + cols + " " + rows + "\n";
+}
+
+TEST(BadInput, HeaderFaultsWriteNothing) {
+  const struct {
+    const char* row;
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {"empty input", "", "empty input, not a PBM image"},
+      {"PGM", "P5\n3 2\n255\n\x01\x02\x03\x04\x05\x06",
+       "not a PBM image: it is a PGM (grayscale) image"},
+      {"plain PGM", "P2\n1 1\n255\n7\n", "not a PBM image: it is a PGM (grayscale) image"},
+      {"PPM", "P6\n1 1\n255\n\x01\x02\x03", "not a PBM image: it is a PPM (colour) image"},
+      {"PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nENDHDR\n\x01",
+       "not a PBM image: it is a PAM image"},
+      {"unknown magic", "GIF89a", "not a PBM image (bad magic number)"},
+      {"width missing", "P4\n", "premature end of file: missing width"},
+      {"height missing", "P1 5", "premature end of file: missing height"},
+      {"negative width", "P1 -5 2\n", "malformed width: not a number"},
+      {"negative height", "P4 5 -2\n", "malformed height: not a number"},
+      {"width not a number", "P1 five 2\n", "malformed width: not a number"},
+      {"height not a number", "P1 5 2x\n", "malformed height: not a number"},
+      {"width beyond 32 bits", "P4 4294967297 1\n", "width too large (at most 2147483647)"},
+      {"height beyond 31 bits", "P1 1 2147483648\n", "height too large (at most 2147483647)"},
+      {"comment to end of file", "P1\n# scanned 1987, no data follows",
+       "premature end of file: missing width"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program({}, c.input);
+    EXPECT_EQ(1, result.status) << c.row;
+    EXPECT_EQ("", result.out) << c.row;
+    EXPECT_EQ(ERROR_PREFIX + c.message + "\n", result.err) << c.row;
+  }
+}
+
+TEST(BadInput, RasterFaultsKeepHeaderAndFinishedRows) {
+  const struct {
+    const char* row;
+    std::string input;
+    std::string out;
+    const char* message;
+  } cases[] = {
+      {"truncated raw raster", std::string("P4\n10 3\n\0\0\xAA\xC0\xFF", 13),
+       header_lines("10", "3") + "h |\naac0 |\n", "premature end of file in row 3 of 3"},
+      {"truncated plain raster", "P1\n10 3\n0000000000\n1010101011\n11111",
+       header_lines("10", "3") + "h |\naac0 |\n", "premature end of file in row 3 of 3"},
+      {"stray character", "P1\n10 2\n0000000000\n10101-1011\n", header_lines("10", "2") + "h |\n",
+       "unexpected '-' in row 2 of 2 (a plain PBM row holds only '0' and '1')"},
+      {"stray control byte", std::string("P1 2 1\n1\x07", 9), header_lines("2", "1"),
+       "unexpected byte 0x07 in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program({}, c.input);
+    EXPECT_EQ(1, result.status) << c.row;
+    EXPECT_EQ(c.out, result.out) << c.row;
+    EXPECT_EQ(ERROR_PREFIX + c.message + "\n", result.err) << c.row;
+  }
+}
+
+TEST(BadInput, HugeSizeWithLittleDataFailsQuicklyInLittleMemory) {
+  const long tiny_image_peak = run_program({}, "P4 1 1\n\x80").peak_memory_kib;
+  for (const char* magic : {"P4", "P1"}) {
+    const program_result result =
+        run_program({}, std::string(magic) + " 2000000000 2000000000\n0101");
+    EXPECT_EQ(1, result.status) << magic;
+    EXPECT_EQ(header_lines("2000000000", "2000000000"), result.out) << magic;
+    EXPECT_EQ(ERROR_PREFIX + "premature end of file in row 1 of 2000000000\n", result.err) << magic;
+    // The 2 GB row is allocated but never filled.
+    EXPECT_LT(result.peak_memory_kib, tiny_image_peak + SANITIZER_SHADOW_KIB + 16 * 1024) << magic;
+  }
+}
+
+TEST(BadInput, FilesThatCannotBeRead) {
+  const program_result directory = run_program({"/tmp"});
+  EXPECT_EQ(1, directory.status);
+  EXPECT_EQ("", directory.out);
+  EXPECT_EQ("atkraster: /tmp: cannot open: Is a directory\n", directory.err);
+
+  const program_result missing = run_program({"/nonexistent/scan.pbm"});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ("atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n",
+            missing.err);
+
+  const std::string path = temporary_file("P1 1 1 1\n");
+  chmod(path.c_str(), 0);
+  run_options unprivileged;
+  unprivileged.unprivileged = true;
+  const program_result unreadable = run_program({path}, "", unprivileged);
+  unlink(path.c_str());
+  EXPECT_EQ(1, unreadable.status);
+  EXPECT_EQ("", unreadable.out);
+  EXPECT_EQ("atkraster: " + path + ": cannot open: Permission denied\n", unreadable.err);
+
+  // Opens, then fails to read: the kernel refuses to read address 0.
+  const program_result read_error = run_program({"/proc/self/mem"});
+  EXPECT_EQ(1, read_error.status);
+  EXPECT_EQ("atkraster: /proc/self/mem: read error: Input/output error\n", read_error.err);
+}
+
+TEST(BadInput, FullOutputDeviceIsAFailure) {
+  run_options to_full;
+  to_full.stdout_path = "/dev/full";
+  const program_result result = run_program({}, "P1\n10 2\n0000000000\n1010101011\n", to_full);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("atkraster: error writing standard output: No space left on device\n", result.err);
+}
+
+TEST(BadInput, ClosedOutputPipeStopsWithoutSuccess) {
+  // About 5 MB of datastream, far more than a pipe holds.
+  std::string noise = "P4\n4000 4000\n";
+  for (int i = 0; i < 4000 * 500; ++i)
+    noise += static_cast<char>((i * 2654435761u) >> 24);
+  const program_result result = run_program_closing_output({}, noise);
+  EXPECT_NE(0, result.status);
+  if (result.status == 128 + SIGPIPE) {
+    EXPECT_EQ("", result.err);  // ended by the signal, as filters are
+  } else {
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("atkraster: error writing standard output: Broken pipe\n", result.err);
+  }
+}
+
+}  // namespace
