@@ -2,6 +2,7 @@
 // images, interleaved round by round, and prints the medians.
 //   conversion_bench [--rounds N] [--seed S] [--keep]
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,10 +85,29 @@ std::vector<bench_input> make_inputs(const std::string& dir, std::uint64_t seed)
   return inputs;
 }
 
+// The date, the processor and the number of CPUs, for the record.
+void describe_machine(long cpus) {
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+  std::string model = "unknown processor";
+  std::FILE* cpuinfo = std::fopen("/proc/cpuinfo", "r");
+  char line[256];
+  while (cpuinfo != nullptr && std::fgets(line, sizeof line, cpuinfo) != nullptr) {
+    if (std::strncmp(line, "model name", 10) == 0) {
+      model = std::strchr(line, ':') + 2;
+      model.erase(model.find_last_not_of("\n") + 1);
+      break;
+    }
+  }
+  if (cpuinfo != nullptr) std::fclose(cpuinfo);
+  std::printf("%s, %s, %ld CPUs (timed on CPU %ld)\n", date, model.c_str(), cpus, cpus - 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 7;
+  int rounds = 11;
   std::uint64_t seed = 1;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -101,6 +122,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // Both programs run on one CPU, the last, so that neither moves between
+  // CPUs half way; children inherit the affinity.
+  cpu_set_t one_cpu;
+  CPU_ZERO(&one_cpu);
+  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  CPU_SET(cpus - 1, &one_cpu);
+  sched_setaffinity(0, sizeof one_cpu, &one_cpu);
+  describe_machine(cpus);
 
   char dir_template[] = "/tmp/atkraster-bench-XXXXXX";
   const std::string dir = mkdtemp(dir_template);

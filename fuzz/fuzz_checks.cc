@@ -1,7 +1,5 @@
 #include "fuzz/fuzz_checks.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -9,38 +7,12 @@
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
 #include "raster/row_encoder.h"
+#include "tests/captured_output.h"
 #include "tests/datastream_reader.h"
 
 namespace {
 
 using packed_image = std::vector<std::vector<std::uint8_t>>;
-
-// Bytes written by an output_stream into a temporary file, read back whole.
-class captured_text {
- public:
-  captured_text() : file_(std::tmpfile()), out_(new output_stream(fileno(file_))) {}
-  ~captured_text() {
-    delete out_;
-    std::fclose(file_);
-  }
-  captured_text(const captured_text&) = delete;
-  captured_text& operator=(const captured_text&) = delete;
-
-  output_stream& stream() { return *out_; }
-  std::string text() {
-    flush_output(*out_);
-    std::string contents;
-    char chunk[65536];
-    off_t offset = 0;
-    for (ssize_t got; (got = pread(fileno(file_), chunk, sizeof chunk, offset)) > 0; offset += got)
-      contents.append(chunk, static_cast<std::size_t>(got));
-    return contents;
-  }
-
- private:
-  std::FILE* file_;
-  output_stream* out_;
-};
 
 std::vector<std::uint8_t> pack(const unsigned char* pixels, int cols) {
   std::vector<std::uint8_t> packed((static_cast<std::size_t>(cols) + 7) / 8, 0);
@@ -72,9 +44,9 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   input.name = "fuzz input";
   // One datastream from each row scanner: all must be the same.
   const std::vector<row_scanner> scanners = row_scanners();
-  std::vector<std::unique_ptr<captured_text>> outs;
+  std::vector<std::unique_ptr<captured_output>> outs;
   for (std::size_t i = 0; i < scanners.size(); ++i)
-    outs.push_back(std::make_unique<captured_text>());
+    outs.push_back(std::make_unique<captured_output>());
   packed_image image;
   int cols = 0, rows = 0, format = 0;
   try {
@@ -123,7 +95,7 @@ std::string check_datastream_reader(const std::uint8_t* data, std::size_t size) 
   }
   // The padding bits below the last pixel are not pixels: encoding drops them.
   const int spare_bits = (8 - decoded.cols % 8) % 8;
-  captured_text out;
+  captured_output out;
   write_raster_header(out.stream(), decoded.cols, decoded.rows);
   for (auto& packed : decoded.packed_rows) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(decoded.cols));

@@ -46,8 +46,8 @@ const run_code_table& short_run_codes() {
 
 // Output for a block goes through a cursor into room reserved in the
 // stream's buffer: a block writes at most 3 characters for each of its up to
-// BLOCK + 1 codes, and a copy may store up to 128 characters past them.
-constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 128 + 64;
+// BLOCK + 1 codes, and a copy may store up to 32 characters past them.
+constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 32;
 
 unsigned char* reserve_block_room(output_stream& out) {
   return output_room(out, BLOCK_ROOM);
@@ -72,7 +72,7 @@ inline unsigned char* close_run(output_stream& out, unsigned char* cursor,
 struct prepared_block {
   std::uint8_t bytes[BLOCK_BUFFER];
   block_masks masks;
-  char digits[2 * BLOCK + 128];  // a lone stretch is copied 64 characters at a time
+  char digits[2 * BLOCK + 32];  // lone stretches are copied 32 characters at a time
 };
 
 template <class kernels>
@@ -100,7 +100,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
                                                  std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
   if (bytes >= BLOCK) {
-    std::uint8_t window[BLOCK_BUFFER];
+    std::uint8_t window[BLOCK_BUFFER] = {};
     kernels::pack_block(row + 8 * (bytes - BLOCK), window);
     std::memcpy(block.bytes + 1, window + 1 + BLOCK - count, count);
   } else {
@@ -138,9 +138,16 @@ inline void scan_block(output_stream& out, const run_code_table& codes, open_run
   for (; heads != 0; heads &= heads - 1) {
     const auto head = static_cast<std::uint32_t>(__builtin_ctzll(heads));
     cursor = close_run(out, cursor, codes, run);
-    std::memcpy(cursor, block.digits + 2 * done, 64);
-    if (head - done > 32) std::memcpy(cursor + 64, block.digits + 2 * done + 64, 64);
-    cursor += 2 * (head - done);
+    // Lone stretches in text are short and in noise long: copy 32 characters
+    // at a time, as far as needed.
+    const char* digits = block.digits + 2 * done;
+    unsigned char* const stretch_end = cursor + 2 * (head - done);
+    do {
+      std::memcpy(cursor, digits, 32);
+      cursor += 32;
+      digits += 32;
+    } while (cursor < stretch_end);
+    cursor = stretch_end;
     // The stop past the last byte is bit 64 - head - 1 of what follows head.
     const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
     const auto length = static_cast<std::uint32_t>(__builtin_ctzll(after_head)) + 1;

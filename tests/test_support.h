@@ -6,23 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "raster/output_stream.h"
-
-// An output_stream over a temporary file, read back whole by text().
-class captured_output {
- public:
-  captured_output();
-  ~captured_output();
-  captured_output(const captured_output&) = delete;
-  captured_output& operator=(const captured_output&) = delete;
-
-  output_stream& stream() { return *out_; }
-  std::string text();
-
- private:
-  std::FILE* file_;
-  output_stream* out_;
-};
+#include "tests/captured_output.h"
 
 // A black-and-white image, one byte a pixel (0 white, 1 black), row by row.
 struct bitmap {
