@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,14 @@ void wait_for(pid_t pid, program_result& result) {
   result.peak_memory_kib = usage.ru_maxrss;
 }
 
+// A copy of the program that nobody can run, wherever the build tree is;
+// removed when the tests end.
+struct world_runnable_copy {
+  std::string path = temporary_file(read_whole(ATKRASTER_BINARY));
+  world_runnable_copy() { chmod(path.c_str(), 0755); }
+  ~world_runnable_copy() { unlink(path.c_str()); }
+};
+
 void drop_root() {
   if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
 }
@@ -104,13 +113,18 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
   const std::string err_path = temporary_file("");
   std::vector<std::string> copies(args);
   std::vector<char*> argv = program_argv(copies);
+  static const world_runnable_copy runnable_copy;
+  std::string unprivileged_binary = runnable_copy.path;
 
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(open(in_path.c_str(), O_RDONLY), 0);
     dup2(open(options.stdout_path ? options.stdout_path : out_path.c_str(), O_WRONLY), 1);
     dup2(open(err_path.c_str(), O_WRONLY), 2);
-    if (options.unprivileged) drop_root();
+    if (options.unprivileged) {
+      argv[0] = unprivileged_binary.data();
+      drop_root();
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }
