@@ -7,11 +7,9 @@
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_whitespace.h"
-#include "imagelib/row_unpack.h"
+#include "imagelib/row_kernels.h"
 
 namespace {
-
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
 
 std::string describe_character(int c) {
   if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
@@ -26,24 +24,16 @@ std::string describe_character(int c) {
 }
 
 // Turns the characters in row[from..to) into pixels in place, from row[from]
-// on, skipping whitespace; returns where the pixels end. Eight characters
-// that are all '0' or '1' are converted at once.
+// on, skipping whitespace; returns where the pixels end. The vector loop
+// takes what it can; one character at a time takes the rest: a short tail,
+// or a vector with a character to report.
 std::size_t convert_plain_characters(const pbm_input& input, unsigned char* row, std::size_t from,
                                      std::size_t to) {
+  static const row_reader_kernels best = row_reader_kernel_sets().back();
   std::size_t filled = from;
-  std::size_t i = from;
-  while (i < to) {
-    if (to - i >= 8) {
-      std::uint64_t chars;
-      std::memcpy(&chars, row + i, 8);
-      if ((chars & ~EVERY_BYTE) == '0' * EVERY_BYTE) {
-        chars -= '0' * EVERY_BYTE;
-        std::memcpy(row + filled, &chars, 8);
-        filled += 8;
-        i += 8;
-        continue;
-      }
-    }
+  for (std::size_t i = from; i < to;) {
+    i = best.convert_plain(row, &filled, i, to);
+    if (i == to) break;
     const unsigned char c = row[i++];
     if (c == '0' || c == '1') {
       row[filled++] = static_cast<unsigned char>(c - '0');
@@ -79,7 +69,7 @@ void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
     for (std::size_t i = full_bytes * 8; i < wanted; ++i)
       row[i] = (packed >> (7 - i % 8)) & 1;
   }
-  static const row_unpacker best = row_unpackers().back();
+  static const row_reader_kernels best = row_reader_kernel_sets().back();
   best.unpack(row, full_bytes);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imagelib/row_unpack.h"
+#include "imagelib/row_kernels.h"
 #include "raster/raster_format.h"
 #include "raster/row_encoder.h"
 #include "tests/test_support.h"
@@ -81,7 +81,7 @@ TEST(RowScanners, MatchPixelByPixelEncoding) {
 
 TEST(RowUnpackers, MatchBitByBitUnpacking) {
   std::mt19937_64 random(7);
-  for (const row_unpacker& unpacker : row_unpackers()) {
+  for (const row_reader_kernels& unpacker : row_reader_kernel_sets()) {
     for (std::size_t bytes = 0; bytes <= 700; ++bytes) {
       std::vector<unsigned char> row(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
       std::vector<unsigned char> expected(row.size(), 0xEE);
@@ -94,6 +94,51 @@ TEST(RowUnpackers, MatchBitByBitUnpacking) {
       }
       unpacker.unpack(row.data(), bytes);
       ASSERT_EQ(expected, row) << unpacker.name << ", " << bytes << " bytes";
+    }
+  }
+}
+
+// A plain row: digits with whitespace of every kind between some of them.
+std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels) {
+  static const char SPACES[] = " \t\n\v\f\r";
+  std::string chars;
+  for (unsigned char pixel : pixels) {
+    while (random() % 8 == 0)
+      chars += SPACES[random() % 6];
+    chars += static_cast<char>('0' + pixel);
+  }
+  return chars;
+}
+
+TEST(RowReaderKernels, ConvertPlainCharactersAndStopBeforeOthers) {
+  std::mt19937_64 random(11);
+  for (const row_reader_kernels& kernels : row_reader_kernel_sets()) {
+    for (int cols = 0; cols <= 300; ++cols) {
+      const std::vector<unsigned char> pixels = random_row(random, cols, 128);
+      std::string chars = plain_characters(random, pixels);
+      const std::size_t stray = chars.empty() ? 0 : random() % chars.size();
+      if (cols % 3 == 0 && !chars.empty()) chars[stray] = 'x';
+      std::vector<unsigned char> row(chars.begin(), chars.end());
+
+      std::size_t filled = 0;
+      const std::size_t stop = kernels.convert_plain(row.data(), &filled, 0, row.size());
+      const std::string context =
+          std::string(kernels.name) + ", " + std::to_string(cols) + " columns";
+      ASSERT_LE(stop, row.size()) << context;
+      ASSERT_LE(filled, stop) << context;
+      // What was converted is right, and what was not is untouched.
+      std::size_t pixel = 0;
+      for (std::size_t i = 0; i < stop; ++i) {
+        if (chars[i] == '0' || chars[i] == '1') {
+          ASSERT_EQ(chars[i] - '0', row[pixel++]) << context;
+        }
+      }
+      ASSERT_EQ(pixel, filled) << context;
+      ASSERT_EQ(chars.substr(stop), std::string(row.begin() + static_cast<long>(stop), row.end()))
+          << context;
+      if (cols % 3 == 0 && !chars.empty()) {
+        ASSERT_LE(stop, stray) << context;
+      }
     }
   }
 }

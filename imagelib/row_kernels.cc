@@ -1,0 +1,257 @@
+#include "imagelib/row_kernels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "common/cpu_features.h"
+
+#if ATKRASTER_SSE2
+#include <immintrin.h>
+#endif
+
+// The loop template handles AVX2 vectors only inlined into an AVX2 function,
+// so GCC's note on passing them without AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// Every unpacker works from the last byte backward: byte k lands on pixels
+// 8k..8k+7, at or after k, so each byte is read before pixels overwrite it.
+//
+// Plain rows are converted a vector at a time: all digits are stored as
+// pixels at once; otherwise the digits before the first other character are
+// stored and, if that character is whitespace, the next vector starts after
+// it. Pixels are stored at or before the characters they come from, which
+// are all in a register by then.
+
+namespace {
+
+// The eight pixels of a packed byte, leftmost first.
+constexpr std::array<std::array<unsigned char, 8>, 256> make_unpacked() {
+  std::array<std::array<unsigned char, 8>, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (unsigned bit = 0; bit < 8; ++bit)
+      table[byte][bit] = (byte >> (7 - bit)) & 1;
+  }
+  return table;
+}
+constexpr auto UNPACKED = make_unpacked();
+
+// Unpacks bytes [done, count) one at a time, last first; returns done.
+std::size_t unpack_one_by_one(unsigned char* row, std::size_t count, std::size_t done) {
+  for (std::size_t k = count; k > done; --k)
+    std::memcpy(row + 8 * (k - 1), UNPACKED[row[k - 1]].data(), 8);
+  return done;
+}
+
+void unpack_baseline(unsigned char* row, std::size_t count) {
+  std::size_t k = count;
+#if ATKRASTER_SSE2
+  // Sixteen bytes at a time: spread each byte over eight lanes, keep one bit
+  // per lane, and turn any set bit into 1.
+  k = unpack_one_by_one(row, k, k - k % 16);
+  const __m128i bit_of_lane =
+      _mm_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m128i one = _mm_set1_epi8(1);
+  for (; k >= 16; k -= 16) {
+    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16));
+    const __m128i pairs[2] = {_mm_unpacklo_epi8(packed, packed), _mm_unpackhi_epi8(packed, packed)};
+    unsigned char* out = row + 8 * (k - 16);
+    for (int half = 0; half < 2; ++half) {
+      const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
+                                _mm_unpackhi_epi16(pairs[half], pairs[half])};
+      for (int q = 0; q < 2; ++q) {
+        const __m128i spread[2] = {_mm_unpacklo_epi32(quads[q], quads[q]),
+                                   _mm_unpackhi_epi32(quads[q], quads[q])};
+        for (int s = 0; s < 2; ++s) {
+          const __m128i pixels = _mm_min_epu8(_mm_and_si128(spread[s], bit_of_lane), one);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 64 * half + 32 * q + 16 * s), pixels);
+        }
+      }
+    }
+  }
+#endif
+  unpack_one_by_one(row, k, 0);
+}
+
+#if ATKRASTER_AVX2
+// Sixteen bytes at a time, in both halves of a register; each shuffle spreads
+// four of them over 32 lanes (two per half), one byte to eight lanes.
+ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
+  std::size_t k = unpack_one_by_one(row, count, count - count % 16);
+  const __m256i bit_of_lane =
+      _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16,
+                       8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const __m256i one = _mm256_set1_epi8(1);
+  __m256i spread_four[4];
+  for (int j = 0; j < 4; ++j) {
+    alignas(32) char index[32];
+    for (int lane = 0; lane < 32; ++lane)
+      index[lane] = static_cast<char>(4 * j + lane / 8);
+    spread_four[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+  }
+  for (; k >= 16; k -= 16) {
+    const __m256i packed = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16)));
+    unsigned char* out = row + 8 * (k - 16);
+    for (int j = 0; j < 4; ++j) {
+      const __m256i spread = _mm256_shuffle_epi8(packed, spread_four[j]);
+      const __m256i pixels = _mm256_min_epu8(_mm256_and_si256(spread, bit_of_lane), one);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * j), pixels);
+    }
+  }
+  unpack_one_by_one(row, k, 0);
+}
+
+// Sixty-four bytes at a time, kept in a register: for each eight of them, a
+// byte permute gives pixel i the byte that holds it, and testing that byte
+// against the pixel's bit (the high bit first) gives a mask of 64 pixels.
+// GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count) {
+  std::size_t k = unpack_one_by_one(row, count, count - count % 64);
+  alignas(64) std::uint8_t byte_of_pixel[64];
+  alignas(64) std::uint8_t bit_of_pixel[64];
+  for (int i = 0; i < 64; ++i) {
+    byte_of_pixel[i] = static_cast<std::uint8_t>(i / 8);
+    bit_of_pixel[i] = static_cast<std::uint8_t>(0x80 >> (i % 8));
+  }
+  const __m512i first_eight = _mm512_load_si512(byte_of_pixel);
+  const __m512i bits = _mm512_load_si512(bit_of_pixel);
+  const __m512i one = _mm512_set1_epi8(1);
+  for (; k >= 64; k -= 64) {
+    const __m512i packed = _mm512_loadu_si512(row + k - 64);
+    unsigned char* out = row + 8 * (k - 64);
+    __m512i byte_index = first_eight;
+    for (int j = 0; j < 8; ++j) {
+      const __mmask64 pixels =
+          _mm512_test_epi8_mask(_mm512_permutexvar_epi8(byte_index, packed), bits);
+      _mm512_storeu_si512(out + 64 * j, _mm512_maskz_mov_epi8(pixels, one));
+      byte_index = _mm512_add_epi8(byte_index, _mm512_set1_epi8(8));
+    }
+  }
+  unpack_one_by_one(row, k, 0);
+}
+#endif
+
+#if !ATKRASTER_SSE2
+// Eight characters at a time, without vectors: all digits, or stop.
+std::size_t convert_plain_portable(unsigned char* row, std::size_t* filled, std::size_t from,
+                                   std::size_t to) {
+  constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
+  std::size_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    std::uint64_t chars;
+    std::memcpy(&chars, row + i, 8);
+    if ((chars & ~EVERY_BYTE) != '0' * EVERY_BYTE) break;
+    chars -= '0' * EVERY_BYTE;
+    std::memcpy(row + *filled, &chars, 8);
+    *filled += 8;
+  }
+  return i;
+}
+#endif
+
+// For a vector type: `ops` loads WIDTH (< 64) characters, gives the masks of
+// the digits and of the whitespace among them, and stores them as pixels. A
+// vector of digits only is stored whole; otherwise exactly the digits before
+// the whitespace are, as the characters after it are still to be read.
+template <class ops>
+ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(unsigned char* row, std::size_t* filled,
+                                                          std::size_t from, std::size_t to) {
+  std::size_t i = from;
+  while (i + ops::WIDTH <= to) {
+    const auto chars = ops::load(row + i);
+    const auto first_other = static_cast<std::size_t>(__builtin_ctzll(~ops::digits(chars)));
+    if (first_other == ops::WIDTH) {
+      ops::store_pixels(row + *filled, chars);
+      *filled += ops::WIDTH;
+      i += ops::WIDTH;
+      continue;
+    }
+    if (!(ops::spaces(chars) >> first_other & 1)) break;
+    unsigned char pixels[ops::WIDTH];
+    ops::store_pixels(pixels, chars);
+    std::memcpy(row + *filled, pixels, first_other);
+    *filled += first_other;
+    i += first_other + 1;
+  }
+  return i;
+}
+
+#if ATKRASTER_SSE2
+struct sse2_ops {
+  static constexpr std::size_t WIDTH = 16;
+  static __m128i load(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  static std::uint64_t digits(__m128i v) {
+    const __m128i zero_or_one = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE)));
+    return static_cast<std::uint64_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(zero_or_one, _mm_set1_epi8('0'))));
+  }
+  // ' ' and '\t' to '\r' (9 to 13).
+  static std::uint64_t spaces(__m128i v) {
+    const __m128i from_tab = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i tab_to_return =
+        _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
+    return static_cast<std::uint64_t>(
+        _mm_movemask_epi8(_mm_or_si128(tab_to_return, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
+  }
+  static void store_pixels(unsigned char* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_sub_epi8(v, _mm_set1_epi8('0')));
+  }
+};
+
+std::size_t convert_plain_sse2(unsigned char* row, std::size_t* filled, std::size_t from,
+                               std::size_t to) {
+  return convert_plain_vectors<sse2_ops>(row, filled, from, to);
+}
+#endif
+
+#if ATKRASTER_AVX2
+struct avx2_ops {
+  static constexpr std::size_t WIDTH = 32;
+  ATKRASTER_TARGET_AVX2 static __m256i load(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  ATKRASTER_TARGET_AVX2 static std::uint64_t digits(__m256i v) {
+    const __m256i zero_or_one = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE)));
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(zero_or_one, _mm256_set1_epi8('0'))));
+  }
+  ATKRASTER_TARGET_AVX2 static std::uint64_t spaces(__m256i v) {
+    const __m256i from_tab = _mm256_sub_epi8(v, _mm256_set1_epi8(9));
+    const __m256i tab_to_return =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(from_tab, _mm256_set1_epi8(4)), from_tab);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(tab_to_return, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')))));
+  }
+  ATKRASTER_TARGET_AVX2 static void store_pixels(unsigned char* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_sub_epi8(v, _mm256_set1_epi8('0')));
+  }
+};
+
+ATKRASTER_TARGET_AVX2 std::size_t convert_plain_avx2(unsigned char* row, std::size_t* filled,
+                                                     std::size_t from, std::size_t to) {
+  return convert_plain_vectors<avx2_ops>(row, filled, from, to);
+}
+#endif
+}  // namespace
+
+std::vector<row_reader_kernels> row_reader_kernel_sets() {
+#if ATKRASTER_SSE2
+  std::vector<row_reader_kernels> sets{{"sse2", unpack_baseline, convert_plain_sse2}};
+#else
+  std::vector<row_reader_kernels> sets{{"portable", unpack_baseline, convert_plain_portable}};
+#endif
+#if ATKRASTER_AVX2
+  if (cpu_has_avx2()) sets.push_back({"avx2", unpack_avx2, convert_plain_avx2});
+  if (cpu_has_avx512()) sets.push_back({"avx512", unpack_avx512, convert_plain_avx2});
+#endif
+  return sets;
+}
