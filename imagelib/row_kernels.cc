@@ -126,6 +126,10 @@ ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count
   for (; k >= 64; k -= 64) {
     const __m512i packed = _mm512_loadu_si512(row + k - 64);
     unsigned char* out = row + 8 * (k - 64);
+    if (_mm512_test_epi8_mask(packed, packed) == 0) {  // white space, common in pages
+      for (int j = 0; j < 8; ++j) _mm512_storeu_si512(out + 64 * j, _mm512_setzero_si512());
+      continue;
+    }
     __m512i byte_index = first_eight;
     for (int j = 0; j < 8; ++j) {
       const __mmask64 pixels =

@@ -86,8 +86,11 @@ TEST(RowUnpackers, MatchBitByBitUnpacking) {
       std::vector<unsigned char> row(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
       std::vector<unsigned char> expected(row.size(), 0xEE);
       for (std::size_t k = 0; k < bytes; ++k) {
+        // Alternating 0x00 and 0xFF, mostly white with a few marks, or random.
         const auto packed =
-            static_cast<unsigned char>(bytes % 3 == 0 ? (k % 2 ? 0xFF : 0x00) : random());
+            static_cast<unsigned char>(bytes % 3 == 0   ? (k % 2 ? 0xFF : 0x00)
+                                       : bytes % 3 == 1 ? (k % 97 == 5 ? random() : 0)
+                                                        : random());
         row[k] = packed;
         for (int bit = 0; bit < 8; ++bit)
           expected[8 * k + bit] = (packed >> (7 - bit)) & 1;
