@@ -66,15 +66,13 @@ void read_rows(benchmark::State& state) {
   std::string bytes = pbm_bytes(image, state.range(0) == 1);
   auto row = pm_allocrow(image.cols, 1);
   for (auto _ : state) {
-    pbm_input input;
-    input.file = fmemopen(bytes.data(), bytes.size(), "rb");
-    input.name = "memory";
+    pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            bytes.size(), "memory");
     int cols, rows, format;
     pbm_readpbminit(input, &cols, &rows, &format);
     for (int r = 0; r < rows; ++r)
       pbm_readpbmrow(input, row.get(), cols, format);
     benchmark::DoNotOptimize(row.get());
-    std::fclose(input.file);
   }
   state.SetItemsProcessed(state.iterations() * image.cols * image.rows);
 }

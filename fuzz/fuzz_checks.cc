@@ -36,12 +36,7 @@ std::string compare(const std::string& datastream, int cols, int rows,
 }  // namespace
 
 std::string check_conversion(const std::uint8_t* data, std::size_t size) {
-  static const std::uint8_t nothing = 0;
-  pbm_input input;
-  input.file =
-      fmemopen(const_cast<std::uint8_t*>(size == 0 ? &nothing : data), size == 0 ? 1 : size, "rb");
-  if (size == 0) std::fgetc(input.file);  // fmemopen cannot make an empty stream
-  input.name = "fuzz input";
+  pbm_input input = pbm_input_from_memory(data, size, "fuzz input");
   // One datastream from each row scanner: all must be the same.
   const std::vector<row_scanner> scanners = row_scanners();
   std::vector<std::unique_ptr<captured_output>> outs;
@@ -52,10 +47,7 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   try {
     pbm_readpbminit(input, &cols, &rows, &format);
     if (cols < 0 || rows < 0) return "header gave a negative size";
-    if (cols > FUZZ_MAX_DIMENSION || rows > FUZZ_MAX_DIMENSION) {
-      std::fclose(input.file);
-      return "";
-    }
+    if (cols > FUZZ_MAX_DIMENSION || rows > FUZZ_MAX_DIMENSION) return "";
     const auto row = pm_allocrow(cols, 1);
     for (auto& out : outs)
       write_raster_header(out->stream(), cols, rows);
@@ -70,7 +62,6 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
     }
     pm_close(input);
   } catch (const pbm_error&) {
-    std::fclose(input.file);
     return "";
   }
   const std::string datastream = [&] {

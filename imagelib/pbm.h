@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,13 +14,21 @@
 constexpr int PBM_PLAIN_FORMAT = ('P' << 8) | '1';  // '0' and '1' characters
 constexpr int PBM_RAW_FORMAT = ('P' << 8) | '4';    // eight pixels a byte
 
-// An open input and what error messages need to say where they are.
+// An open input, read through a buffer of our own so that rows can be taken
+// straight from it, and what error messages need to say where they are.
 struct pbm_input {
-  std::FILE* file = nullptr;
   std::string name;  // the path, or "standard input"
-  int rows = 0;      // the image's height, once the header is read
+  int fd = -1;       // where more bytes come from; -1 for bytes in memory
+  bool owns_fd = false;
+  std::unique_ptr<unsigned char[]> buffer;  // INPUT_BUFFER_SIZE bytes, for fd
+  const unsigned char* next = nullptr;      // the bytes read but not yet taken:
+  const unsigned char* end = nullptr;       // [next, end)
+  int read_error = 0;                       // errno of a failed read
+  int rows = 0;                             // the image's height, once the header is read
   int rows_read = 0;
 };
+
+constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
 
 // Acts on the options: -h/--help and --version print and exit 0; "--" ends the
 // options and is removed; any other argument starting with '-' (but "-") is
@@ -34,6 +41,9 @@ void pbm_init(int* argc, char** argv);
 // Opens `name` for reading; "-" is standard input.
 pbm_input pm_openr(const char* name);
 
+// An input over `size` bytes in memory, which must outlive it.
+pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, std::string name);
+
 // Reads the header. Throws on a wrong magic number or a bad width or height.
 void pbm_readpbminit(pbm_input& input, int* cols, int* rows, int* format);
 
@@ -43,5 +53,5 @@ std::unique_ptr<unsigned char[]> pm_allocrow(int count, std::size_t size);
 // Fills row[0..cols) with 0 (white) or 1 (black). Throws on short or bad data.
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 
-// Closes the input unless it is standard input.
+// Closes the input unless it is standard input or memory.
 void pm_close(pbm_input& input);

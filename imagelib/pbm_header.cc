@@ -1,7 +1,7 @@
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_whitespace.h"
@@ -11,9 +11,9 @@ namespace {
 constexpr std::int32_t MAX_DIMENSION = INT32_MAX;
 
 int read_format(pbm_input& input) {
-  const int first = getc_unlocked(input.file);
+  const int first = next_byte(input);
   if (first == EOF) fail_short_read(input, "empty input, not a PBM image");
-  const int second = getc_unlocked(input.file);
+  const int second = next_byte(input);
   if (first == 'P') {
     switch (second) {
       case '1':
@@ -38,10 +38,10 @@ int read_format(pbm_input& input) {
 // returns the first other character (or EOF).
 int skip_space_and_comments(pbm_input& input) {
   for (;;) {
-    int c = getc_unlocked(input.file);
+    int c = next_byte(input);
     if (c == '#') {
       while (c != '\n' && c != '\r' && c != EOF)
-        c = getc_unlocked(input.file);
+        c = next_byte(input);
     }
     if (!is_pbm_space(c) || c == EOF) return c;
   }
@@ -53,7 +53,7 @@ std::int32_t read_dimension(pbm_input& input, const char* field) {
   if (c == EOF) fail_short_read(input, std::string("premature end of file: missing ") + field);
   if (c < '0' || c > '9') fail(input, std::string("malformed ") + field + ": not a number");
   std::int32_t value = 0;
-  for (; c >= '0' && c <= '9'; c = getc_unlocked(input.file)) {
+  for (; c >= '0' && c <= '9'; c = next_byte(input)) {
     const int digit = c - '0';
     if (value > (MAX_DIMENSION - digit) / 10)
       fail(input, std::string(field) + " too large (at most 2147483647)");
@@ -61,7 +61,7 @@ std::int32_t read_dimension(pbm_input& input, const char* field) {
   }
   if (c != EOF && !is_pbm_space(c) && c != '#')
     fail(input, std::string("malformed ") + field + ": not a number");
-  std::ungetc(c, input.file);
+  give_back(input, c);
   return value;
 }
 
@@ -73,11 +73,11 @@ void pbm_readpbminit(pbm_input& input, int* cols, int* rows, int* format) {
   *rows = read_dimension(input, "height");
   if (*format == PBM_RAW_FORMAT) {
     // Exactly one whitespace character separates the height from the bits.
-    const int separator = getc_unlocked(input.file);
+    const int separator = next_byte(input);
     if (separator != EOF && !is_pbm_space(separator))
       fail(input, "malformed height: not followed by whitespace");
   } else {
-    std::ungetc(skip_space_and_comments(input), input.file);
+    give_back(input, skip_space_and_comments(input));
   }
   input.rows = *rows;
   input.rows_read = 0;

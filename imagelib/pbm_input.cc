@@ -1,14 +1,30 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
+#include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
 
+#ifndef O_BINARY
+#define O_BINARY 0  // only some systems translate line ends
+#endif
+
 namespace {
 
-// Larger than the C library's default, so plain images take fewer reads.
-constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
+// read() that goes on after a signal; -1 with errno on failure.
+ssize_t read_some(int fd, unsigned char* to, std::size_t count) {
+  ssize_t got;
+  do {
+    got = read(fd, to, count);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
 
 }  // namespace
 
@@ -17,7 +33,8 @@ void fail(const pbm_input& input, const std::string& what) {
 }
 
 void fail_short_read(const pbm_input& input, const std::string& what) {
-  if (std::ferror(input.file)) fail(input, std::string("read error: ") + std::strerror(errno));
+  if (input.read_error != 0)
+    fail(input, std::string("read error: ") + std::strerror(input.read_error));
   fail(input, what);
 }
 
@@ -25,26 +42,66 @@ std::string row_position(const pbm_input& input) {
   return "row " + std::to_string(input.rows_read + 1) + " of " + std::to_string(input.rows);
 }
 
+bool fill_buffer(pbm_input& input) {
+  if (input.fd < 0 || input.read_error != 0) return false;
+  const std::size_t kept = static_cast<std::size_t>(input.end - input.next);
+  unsigned char* buffer = input.buffer.get();
+  std::memmove(buffer, input.next, kept);
+  const ssize_t got = read_some(input.fd, buffer + kept, INPUT_BUFFER_SIZE - kept);
+  if (got < 0) input.read_error = errno;
+  input.next = buffer;
+  input.end = buffer + kept + std::max<ssize_t>(got, 0);
+  return got > 0;
+}
+
+std::size_t take_bytes(pbm_input& input, unsigned char* to, std::size_t count) {
+  std::size_t taken = std::min(count, static_cast<std::size_t>(input.end - input.next));
+  std::memcpy(to, input.next, taken);
+  input.next += taken;
+  while (taken < count && input.fd >= 0 && input.read_error == 0) {
+    const ssize_t got = read_some(input.fd, to + taken, count - taken);
+    if (got < 0) input.read_error = errno;
+    if (got <= 0) break;
+    taken += static_cast<std::size_t>(got);
+  }
+  return taken;
+}
+
 pbm_input pm_openr(const char* name) {
   pbm_input input;
   if (std::strcmp(name, "-") == 0) {
-    input.file = stdin;
     input.name = "standard input";
+    input.fd = STDIN_FILENO;
   } else {
     input.name = name;
-    input.file = std::fopen(name, "rb");
-    if (input.file == nullptr) fail(input, std::string("cannot open: ") + std::strerror(errno));
+    input.fd = open(name, O_RDONLY | O_BINARY);
+    if (input.fd < 0) fail(input, std::string("cannot open: ") + std::strerror(errno));
+    input.owns_fd = true;
     struct stat status;
-    if (fstat(fileno(input.file), &status) == 0 && S_ISDIR(status.st_mode)) {
-      std::fclose(input.file);
+    if (fstat(input.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+      pm_close(input);
       fail(input, std::string("cannot open: ") + std::strerror(EISDIR));
     }
   }
-  std::setvbuf(input.file, nullptr, _IOFBF, INPUT_BUFFER_SIZE);
+  input.buffer.reset(new (std::nothrow) unsigned char[INPUT_BUFFER_SIZE]);
+  if (!input.buffer) {
+    pm_close(input);
+    fail(input, "out of memory for the input buffer");
+  }
+  input.next = input.end = input.buffer.get();
+  return input;
+}
+
+pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, std::string name) {
+  pbm_input input;
+  input.name = std::move(name);
+  input.next = bytes;
+  input.end = bytes + size;
   return input;
 }
 
 void pm_close(pbm_input& input) {
-  if (input.file != stdin) std::fclose(input.file);
-  input.file = nullptr;
+  if (input.owns_fd) close(input.fd);
+  input.fd = -1;
+  input.owns_fd = false;
 }

@@ -1,9 +1,8 @@
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
+#include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_whitespace.h"
@@ -23,54 +22,56 @@ std::string describe_character(int c) {
                   " (a plain PBM row holds only '0' and '1')");
 }
 
-// Turns the characters in row[from..to) into pixels in place, from row[from]
-// on, skipping whitespace; returns where the pixels end. The vector loop
-// takes what it can; one character at a time takes the rest: a short tail,
-// or a vector with a character to report.
-std::size_t convert_plain_characters(const pbm_input& input, unsigned char* row, std::size_t from,
-                                     std::size_t to) {
+const row_reader_kernels& best_kernels() {
   static const row_reader_kernels best = row_reader_kernel_sets().back();
-  std::size_t filled = from;
-  for (std::size_t i = from; i < to;) {
-    i = best.convert_plain(row, &filled, i, to);
-    if (i == to) break;
-    const unsigned char c = row[i++];
+  return best;
+}
+
+// The vector loop takes what it can straight from the input buffer; one
+// character at a time takes the rest: a short tail, the last few pixels, or a
+// vector with a character to report. Nothing past the last pixel is taken.
+void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
+  const auto convert_plain = best_kernels().convert_plain;
+  const auto wanted = static_cast<std::size_t>(cols);
+  std::size_t filled = 0;
+  while (filled < wanted) {
+    if (input.next == input.end && !fill_buffer(input))
+      fail_short_read(input, "premature end of file in " + row_position(input));
+    input.next += convert_plain(input.next, static_cast<std::size_t>(input.end - input.next), row,
+                                &filled, wanted);
+    if (filled == wanted || input.next == input.end) continue;
+    const unsigned char c = *input.next++;
     if (c == '0' || c == '1') {
       row[filled++] = static_cast<unsigned char>(c - '0');
     } else if (!is_pbm_space(c)) {
       fail_bad_character(input, c);
     }
   }
-  return filled;
 }
 
-// Each read asks for exactly the pixels still missing, and every character
-// gives at most one, so nothing past the row's last pixel is read.
-void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
-  std::size_t filled = 0;
-  const auto wanted = static_cast<std::size_t>(cols);
-  while (filled < wanted) {
-    const std::size_t got = std::fread(row + filled, 1, wanted - filled, input.file);
-    if (got == 0) fail_short_read(input, "premature end of file in " + row_position(input));
-    filled = convert_plain_characters(input, row, filled, filled + got);
-  }
-}
-
-// Reads the packed bytes into the front of the row and unpacks them in place.
+// A row that fits the buffer is unpacked straight from it; a longer one is
+// gathered in the row itself and unpacked in place.
 void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
   const auto wanted = static_cast<std::size_t>(cols);
   const std::size_t full_bytes = wanted / 8;
   const std::size_t packed_size = (wanted + 7) / 8;
-  if (std::fread(row, 1, packed_size, input.file) != packed_size)
+  const unsigned char* packed = row;
+  const bool from_buffer = input.fd < 0 || packed_size <= INPUT_BUFFER_SIZE / 2;
+  if (from_buffer) {
+    if (!have_bytes(input, packed_size))
+      fail_short_read(input, "premature end of file in " + row_position(input));
+    packed = input.next;
+  } else if (take_bytes(input, row, packed_size) != packed_size) {
     fail_short_read(input, "premature end of file in " + row_position(input));
+  }
 
   if (full_bytes < packed_size) {  // the partial last byte: only its high bits are pixels
-    const unsigned packed = row[full_bytes];
+    const unsigned last = packed[full_bytes];
     for (std::size_t i = full_bytes * 8; i < wanted; ++i)
-      row[i] = (packed >> (7 - i % 8)) & 1;
+      row[i] = (last >> (7 - i % 8)) & 1;
   }
-  static const row_reader_kernels best = row_reader_kernel_sets().back();
-  best.unpack(row, full_bytes);
+  best_kernels().unpack(packed, row, full_bytes);
+  if (from_buffer) input.next += packed_size;
 }
 
 }  // namespace

@@ -18,13 +18,12 @@
 #endif
 
 // Every unpacker works from the last byte backward: byte k lands on pixels
-// 8k..8k+7, at or after k, so each byte is read before pixels overwrite it.
+// 8k..8k+7, at or after k, so in place each byte is read before pixels
+// overwrite it.
 //
-// Plain rows are converted a vector at a time: all digits are stored as
-// pixels at once; otherwise the digits before the first other character are
-// stored and, if that character is whitespace, the next vector starts after
-// it. Pixels are stored at or before the characters they come from, which
-// are all in a register by then.
+// Plain rows are converted a vector at a time: the whole vector is stored as
+// pixels, and counted up to its first character other than a digit; if that
+// character is whitespace, the next vector starts after it.
 
 namespace {
 
@@ -40,25 +39,26 @@ constexpr std::array<std::array<unsigned char, 8>, 256> make_unpacked() {
 constexpr auto UNPACKED = make_unpacked();
 
 // Unpacks bytes [done, count) one at a time, last first; returns done.
-std::size_t unpack_one_by_one(unsigned char* row, std::size_t count, std::size_t done) {
+std::size_t unpack_one_by_one(const unsigned char* packed, unsigned char* pixels, std::size_t count,
+                              std::size_t done) {
   for (std::size_t k = count; k > done; --k)
-    std::memcpy(row + 8 * (k - 1), UNPACKED[row[k - 1]].data(), 8);
+    std::memcpy(pixels + 8 * (k - 1), UNPACKED[packed[k - 1]].data(), 8);
   return done;
 }
 
-void unpack_baseline(unsigned char* row, std::size_t count) {
+void unpack_baseline(const unsigned char* packed_row, unsigned char* pixels, std::size_t count) {
   std::size_t k = count;
 #if ATKRASTER_SSE2
   // Sixteen bytes at a time: spread each byte over eight lanes, keep one bit
   // per lane, and turn any set bit into 1.
-  k = unpack_one_by_one(row, k, k - k % 16);
+  k = unpack_one_by_one(packed_row, pixels, k, k - k % 16);
   const __m128i bit_of_lane =
       _mm_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
   const __m128i one = _mm_set1_epi8(1);
   for (; k >= 16; k -= 16) {
-    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16));
+    const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed_row + k - 16));
     const __m128i pairs[2] = {_mm_unpacklo_epi8(packed, packed), _mm_unpackhi_epi8(packed, packed)};
-    unsigned char* out = row + 8 * (k - 16);
+    unsigned char* out = pixels + 8 * (k - 16);
     for (int half = 0; half < 2; ++half) {
       const __m128i quads[2] = {_mm_unpacklo_epi16(pairs[half], pairs[half]),
                                 _mm_unpackhi_epi16(pairs[half], pairs[half])};
@@ -73,14 +73,15 @@ void unpack_baseline(unsigned char* row, std::size_t count) {
     }
   }
 #endif
-  unpack_one_by_one(row, k, 0);
+  unpack_one_by_one(packed_row, pixels, k, 0);
 }
 
 #if ATKRASTER_AVX2
 // Sixteen bytes at a time, in both halves of a register; each shuffle spreads
 // four of them over 32 lanes (two per half), one byte to eight lanes.
-ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
-  std::size_t k = unpack_one_by_one(row, count, count - count % 16);
+ATKRASTER_TARGET_AVX2 void unpack_avx2(const unsigned char* packed_row, unsigned char* pixels,
+                                       std::size_t count) {
+  std::size_t k = unpack_one_by_one(packed_row, pixels, count, count - count % 16);
   const __m256i bit_of_lane =
       _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16,
                        8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
@@ -94,15 +95,15 @@ ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
   }
   for (; k >= 16; k -= 16) {
     const __m256i packed = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k - 16)));
-    unsigned char* out = row + 8 * (k - 16);
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed_row + k - 16)));
+    unsigned char* out = pixels + 8 * (k - 16);
     for (int j = 0; j < 4; ++j) {
       const __m256i spread = _mm256_shuffle_epi8(packed, spread_four[j]);
       const __m256i pixels = _mm256_min_epu8(_mm256_and_si256(spread, bit_of_lane), one);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * j), pixels);
     }
   }
-  unpack_one_by_one(row, k, 0);
+  unpack_one_by_one(packed_row, pixels, k, 0);
 }
 
 // Sixty-four bytes at a time, kept in a register: for each eight of them, a
@@ -112,8 +113,9 @@ ATKRASTER_TARGET_AVX2 void unpack_avx2(unsigned char* row, std::size_t count) {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count) {
-  std::size_t k = unpack_one_by_one(row, count, count - count % 64);
+ATKRASTER_TARGET_AVX512 void unpack_avx512(const unsigned char* packed_row, unsigned char* pixels,
+                                           std::size_t count) {
+  std::size_t k = unpack_one_by_one(packed_row, pixels, count, count - count % 64);
   alignas(64) std::uint8_t byte_of_pixel[64];
   alignas(64) std::uint8_t bit_of_pixel[64];
   for (int i = 0; i < 64; ++i) {
@@ -124,10 +126,11 @@ ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count
   const __m512i bits = _mm512_load_si512(bit_of_pixel);
   const __m512i one = _mm512_set1_epi8(1);
   for (; k >= 64; k -= 64) {
-    const __m512i packed = _mm512_loadu_si512(row + k - 64);
-    unsigned char* out = row + 8 * (k - 64);
+    const __m512i packed = _mm512_loadu_si512(packed_row + k - 64);
+    unsigned char* out = pixels + 8 * (k - 64);
     if (_mm512_test_epi8_mask(packed, packed) == 0) {  // white space, common in pages
-      for (int j = 0; j < 8; ++j) _mm512_storeu_si512(out + 64 * j, _mm512_setzero_si512());
+      for (int j = 0; j < 8; ++j)
+        _mm512_storeu_si512(out + 64 * j, _mm512_setzero_si512());
       continue;
     }
     __m512i byte_index = first_eight;
@@ -138,22 +141,22 @@ ATKRASTER_TARGET_AVX512 void unpack_avx512(unsigned char* row, std::size_t count
       byte_index = _mm512_add_epi8(byte_index, _mm512_set1_epi8(8));
     }
   }
-  unpack_one_by_one(row, k, 0);
+  unpack_one_by_one(packed_row, pixels, k, 0);
 }
 #endif
 
 #if !ATKRASTER_SSE2
 // Eight characters at a time, without vectors: all digits, or stop.
-std::size_t convert_plain_portable(unsigned char* row, std::size_t* filled, std::size_t from,
-                                   std::size_t to) {
+std::size_t convert_plain_portable(const unsigned char* chars, std::size_t count,
+                                   unsigned char* pixels, std::size_t* filled, std::size_t wanted) {
   constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
-  std::size_t i = from;
-  for (; i + 8 <= to; i += 8) {
-    std::uint64_t chars;
-    std::memcpy(&chars, row + i, 8);
-    if ((chars & ~EVERY_BYTE) != '0' * EVERY_BYTE) break;
-    chars -= '0' * EVERY_BYTE;
-    std::memcpy(row + *filled, &chars, 8);
+  std::size_t i = 0;
+  for (; i + 8 <= count && *filled + 8 <= wanted; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, chars + i, 8);
+    if ((eight & ~EVERY_BYTE) != '0' * EVERY_BYTE) break;
+    eight -= '0' * EVERY_BYTE;
+    std::memcpy(pixels + *filled, &eight, 8);
     *filled += 8;
   }
   return i;
@@ -161,28 +164,19 @@ std::size_t convert_plain_portable(unsigned char* row, std::size_t* filled, std:
 #endif
 
 // For a vector type: `ops` loads WIDTH (< 64) characters, gives the masks of
-// the digits and of the whitespace among them, and stores them as pixels. A
-// vector of digits only is stored whole; otherwise exactly the digits before
-// the whitespace are, as the characters after it are still to be read.
+// the digits and of the whitespace among them, and stores them as pixels.
 template <class ops>
-ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(unsigned char* row, std::size_t* filled,
-                                                          std::size_t from, std::size_t to) {
-  std::size_t i = from;
-  while (i + ops::WIDTH <= to) {
-    const auto chars = ops::load(row + i);
-    const auto first_other = static_cast<std::size_t>(__builtin_ctzll(~ops::digits(chars)));
-    if (first_other == ops::WIDTH) {
-      ops::store_pixels(row + *filled, chars);
-      *filled += ops::WIDTH;
-      i += ops::WIDTH;
-      continue;
-    }
-    if (!(ops::spaces(chars) >> first_other & 1)) break;
-    unsigned char pixels[ops::WIDTH];
-    ops::store_pixels(pixels, chars);
-    std::memcpy(row + *filled, pixels, first_other);
+ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(const unsigned char* chars,
+                                                          std::size_t count, unsigned char* pixels,
+                                                          std::size_t* filled, std::size_t wanted) {
+  std::size_t i = 0;
+  while (i + ops::WIDTH <= count && *filled + ops::WIDTH <= wanted) {
+    const auto vector = ops::load(chars + i);
+    const auto first_other = static_cast<std::size_t>(__builtin_ctzll(~ops::digits(vector)));
+    if (first_other < ops::WIDTH && !(ops::spaces(vector) >> first_other & 1)) break;
+    ops::store_pixels(pixels + *filled, vector);
     *filled += first_other;
-    i += first_other + 1;
+    i += std::min(first_other + 1, ops::WIDTH);
   }
   return i;
 }
@@ -211,9 +205,9 @@ struct sse2_ops {
   }
 };
 
-std::size_t convert_plain_sse2(unsigned char* row, std::size_t* filled, std::size_t from,
-                               std::size_t to) {
-  return convert_plain_vectors<sse2_ops>(row, filled, from, to);
+std::size_t convert_plain_sse2(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                               std::size_t* filled, std::size_t wanted) {
+  return convert_plain_vectors<sse2_ops>(chars, count, pixels, filled, wanted);
 }
 #endif
 
@@ -240,9 +234,10 @@ struct avx2_ops {
   }
 };
 
-ATKRASTER_TARGET_AVX2 std::size_t convert_plain_avx2(unsigned char* row, std::size_t* filled,
-                                                     std::size_t from, std::size_t to) {
-  return convert_plain_vectors<avx2_ops>(row, filled, from, to);
+ATKRASTER_TARGET_AVX2 std::size_t convert_plain_avx2(const unsigned char* chars, std::size_t count,
+                                                     unsigned char* pixels, std::size_t* filled,
+                                                     std::size_t wanted) {
+  return convert_plain_vectors<avx2_ops>(chars, count, pixels, filled, wanted);
 }
 #endif
 }  // namespace

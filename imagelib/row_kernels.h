@@ -9,16 +9,18 @@
 struct row_reader_kernels {
   const char* name;
 
-  // Unpacks a raw row in place: packed bytes row[0..bytes) become pixels
-  // row[0..8 * bytes), each 0 or 1, the leftmost pixel (the high bit) first.
-  void (*unpack)(unsigned char* row, std::size_t bytes);
+  // Unpacks a raw row: packed bytes packed[0..bytes) become pixels
+  // pixels[0..8 * bytes), each 0 or 1, the leftmost pixel (the high bit)
+  // first. `packed` may be `pixels` itself, or apart from it.
+  void (*unpack)(const unsigned char* packed, unsigned char* pixels, std::size_t bytes);
 
-  // Turns the characters row[from..to) of a plain row into pixels, stored
-  // from row[*filled] on (never past the character being read), a vector of
-  // characters at a time, skipping whitespace. Returns where it stopped: at
-  // `to`, or before a tail shorter than a vector, or before a vector that
-  // holds any character but '0', '1' and whitespace, left as it was.
-  std::size_t (*convert_plain)(unsigned char* row, std::size_t* filled, std::size_t from,
-                               std::size_t to);
+  // Turns the characters of a plain row in chars[0..count) into pixels from
+  // pixels[*filled] on, a vector of characters at a time, skipping
+  // whitespace and making no pixel past pixels[wanted - 1]. Returns how many
+  // characters it took: it stops before a tail shorter than a vector, a
+  // vector that might give pixels past `wanted`, and a vector that holds any
+  // character but '0', '1' and whitespace.
+  std::size_t (*convert_plain)(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                               std::size_t* filled, std::size_t wanted);
 };
 std::vector<row_reader_kernels> row_reader_kernel_sets();  // those this processor runs, best last

@@ -1,10 +1,14 @@
 #include "imagelib/pbm.h"
 
+#include "imagelib/input_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "tests/test_support.h"
@@ -14,16 +18,16 @@ namespace {
 // An image layer input over bytes in memory.
 class memory_input {
  public:
-  explicit memory_input(const std::string& bytes) : bytes_(bytes) {
-    input.file = bytes_.empty() ? std::tmpfile() : fmemopen(bytes_.data(), bytes_.size(), "rb");
-    input.name = "test.pbm";
-  }
-  ~memory_input() { std::fclose(input.file); }
-
-  pbm_input input;
+  explicit memory_input(const std::string& bytes)
+      : bytes_(bytes),
+        input(pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                    bytes_.size(), "test.pbm")) {}
 
  private:
   std::string bytes_;
+
+ public:
+  pbm_input input;
 };
 
 struct read_image {
@@ -117,7 +121,7 @@ TEST(PbmRead, StopsAtTheEndOfTheFirstImage) {
   for (const std::string& first : {std::string("P1 2 1 01"), std::string("P4 2 1\n\x40")}) {
     memory_input memory(first + "P1 1 1 1");
     read_whole_image(memory.input);
-    EXPECT_EQ('P', std::fgetc(memory.input.file)) << first;
+    EXPECT_EQ('P', next_byte(memory.input)) << first;
   }
 }
 
@@ -192,9 +196,36 @@ TEST(PmOpenr, NamesTheFileAndTheReason) {
   }
 }
 
+// Through a file: rows wider than the input buffer, and many narrow rows that
+// straddle its refills, from both variants.
+TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
+  std::mt19937_64 random(3);
+  for (const auto& [cols, rows] : {std::pair{600001, 2}, std::pair{1003, 700}}) {
+    bitmap image{cols, rows, std::vector<unsigned char>(static_cast<std::size_t>(cols) * rows)};
+    for (unsigned char& pixel : image.pixels)
+      pixel = random() % 2;
+    // plain_pbm ends each row with a line feed, raw_pbm with nothing.
+    for (const auto& [pbm, rest] : {std::pair{raw_pbm(image), std::string("P1 1 1 1")},
+                                    std::pair{plain_pbm(image), std::string("\nP1 1 1 1")}}) {
+      const std::string path = temporary_file(pbm.substr(0, pbm.size() - (rest[0] == '\n')) + rest);
+      pbm_input input = pm_openr(path.c_str());
+      const read_image got = read_whole_image(input);
+      std::string unread;
+      for (int c; (c = next_byte(input)) != EOF;)
+        unread += static_cast<char>(c);
+      EXPECT_EQ(rest, unread) << "what follows the image is left unread";
+      pm_close(input);
+      unlink(path.c_str());
+      ASSERT_EQ(static_cast<std::size_t>(cols) * rows, got.pixels.size());
+      for (std::size_t i = 0; i < got.pixels.size(); ++i)
+        ASSERT_EQ('0' + image.pixels[i], got.pixels[i]) << cols << " x " << rows << ", pixel " << i;
+    }
+  }
+}
+
 TEST(PmOpenr, DashIsStandardInput) {
   pbm_input input = pm_openr("-");
-  EXPECT_EQ(stdin, input.file);
+  EXPECT_EQ(0, input.fd);
   EXPECT_EQ("standard input", input.name);
   pm_close(input);  // leaves standard input open
   EXPECT_NE(-1, fcntl(0, F_GETFD));

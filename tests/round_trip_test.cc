@@ -74,9 +74,8 @@ std::string encode_with(const row_scanner& scanner, const bitmap& image) {
 
 // Reads the PBM bytes through the image layer and encodes what it read.
 std::string encode_through_layer(const std::string& pbm) {
-  pbm_input input;
-  input.file = fmemopen(const_cast<char*>(pbm.data()), pbm.size(), "rb");
-  input.name = "memory";
+  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
+                                          pbm.size(), "memory");
   int cols = 0, rows = 0, format = 0;
   pbm_readpbminit(input, &cols, &rows, &format);
   auto row = pm_allocrow(cols, 1);
@@ -86,7 +85,6 @@ std::string encode_through_layer(const std::string& pbm) {
     pbm_readpbmrow(input, row.get(), cols, format);
     encode_row(captured.stream(), row.get(), cols);
   }
-  std::fclose(input.file);
   write_raster_trailer(captured.stream());
   return captured.text();
 }

@@ -2,6 +2,7 @@
 // pixel-by-pixel code, over seeded random rows of many widths and shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,24 +80,28 @@ TEST(RowScanners, MatchPixelByPixelEncoding) {
   }
 }
 
-TEST(RowUnpackers, MatchBitByBitUnpacking) {
+TEST(RowUnpackers, MatchBitByBitUnpackingInPlaceAndApart) {
   std::mt19937_64 random(7);
-  for (const row_reader_kernels& unpacker : row_reader_kernel_sets()) {
+  for (const row_reader_kernels& kernels : row_reader_kernel_sets()) {
     for (std::size_t bytes = 0; bytes <= 700; ++bytes) {
-      std::vector<unsigned char> row(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
-      std::vector<unsigned char> expected(row.size(), 0xEE);
+      std::vector<unsigned char> packed(bytes);
+      std::vector<unsigned char> expected(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
       for (std::size_t k = 0; k < bytes; ++k) {
         // Alternating 0x00 and 0xFF, mostly white with a few marks, or random.
-        const auto packed =
-            static_cast<unsigned char>(bytes % 3 == 0   ? (k % 2 ? 0xFF : 0x00)
-                                       : bytes % 3 == 1 ? (k % 97 == 5 ? random() : 0)
-                                                        : random());
-        row[k] = packed;
+        packed[k] = static_cast<unsigned char>(bytes % 3 == 0   ? (k % 2 ? 0xFF : 0x00)
+                                               : bytes % 3 == 1 ? (k % 97 == 5 ? random() : 0)
+                                                                : random());
         for (int bit = 0; bit < 8; ++bit)
-          expected[8 * k + bit] = (packed >> (7 - bit)) & 1;
+          expected[8 * k + bit] = (packed[k] >> (7 - bit)) & 1;
       }
-      unpacker.unpack(row.data(), bytes);
-      ASSERT_EQ(expected, row) << unpacker.name << ", " << bytes << " bytes";
+      std::vector<unsigned char> apart(expected.size(), 0xEE);
+      kernels.unpack(packed.data(), apart.data(), bytes);
+      ASSERT_EQ(expected, apart) << kernels.name << ", " << bytes << " bytes apart";
+
+      std::vector<unsigned char> in_place(expected.size(), 0xEE);
+      std::copy(packed.begin(), packed.end(), in_place.begin());
+      kernels.unpack(in_place.data(), in_place.data(), bytes);
+      ASSERT_EQ(expected, in_place) << kernels.name << ", " << bytes << " bytes in place";
     }
   }
 }
@@ -118,30 +123,34 @@ TEST(RowReaderKernels, ConvertPlainCharactersAndStopBeforeOthers) {
   for (const row_reader_kernels& kernels : row_reader_kernel_sets()) {
     for (int cols = 0; cols <= 300; ++cols) {
       const std::vector<unsigned char> pixels = random_row(random, cols, 128);
-      std::string chars = plain_characters(random, pixels);
-      const std::size_t stray = chars.empty() ? 0 : random() % chars.size();
-      if (cols % 3 == 0 && !chars.empty()) chars[stray] = 'x';
-      std::vector<unsigned char> row(chars.begin(), chars.end());
+      std::string chars = plain_characters(random, pixels) + "0101 1";  // the next row's start
+      const bool has_stray = cols % 3 == 0 && cols > 0;
+      const std::size_t stray = random() % chars.size();
+      if (has_stray) chars[stray] = 'x';
+      const auto wanted = static_cast<std::size_t>(cols);
+      std::vector<unsigned char> out(wanted + 64, 0xEE);
 
       std::size_t filled = 0;
-      const std::size_t stop = kernels.convert_plain(row.data(), &filled, 0, row.size());
+      const std::size_t taken =
+          kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()), chars.size(),
+                                out.data(), &filled, wanted);
       const std::string context =
           std::string(kernels.name) + ", " + std::to_string(cols) + " columns";
-      ASSERT_LE(stop, row.size()) << context;
-      ASSERT_LE(filled, stop) << context;
-      // What was converted is right, and what was not is untouched.
+      ASSERT_LE(taken, chars.size()) << context;
+      ASSERT_LE(filled, wanted) << context;
+      if (has_stray) {
+        ASSERT_LE(taken, stray) << context;
+      }
+      // The pixels made are those of the characters taken, and nothing past them is touched.
       std::size_t pixel = 0;
-      for (std::size_t i = 0; i < stop; ++i) {
+      for (std::size_t i = 0; i < taken; ++i) {
         if (chars[i] == '0' || chars[i] == '1') {
-          ASSERT_EQ(chars[i] - '0', row[pixel++]) << context;
+          ASSERT_EQ(chars[i] - '0', out[pixel++]) << context;
         }
       }
       ASSERT_EQ(pixel, filled) << context;
-      ASSERT_EQ(chars.substr(stop), std::string(row.begin() + static_cast<long>(stop), row.end()))
-          << context;
-      if (cols % 3 == 0 && !chars.empty()) {
-        ASSERT_LE(stop, stray) << context;
-      }
+      for (std::size_t i = wanted; i < out.size(); ++i)
+        ASSERT_EQ(0xEE, out[i]) << context;
     }
   }
 }
