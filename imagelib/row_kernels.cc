@@ -163,8 +163,9 @@ std::size_t convert_plain_portable(const unsigned char* chars, std::size_t count
 }
 #endif
 
-// For a vector type: `ops` loads WIDTH (< 64) characters, gives the masks of
-// the digits and of the whitespace among them, and stores them as pixels.
+// For a vector type: `ops` loads WIDTH (at most 64) characters, gives the
+// masks of the digits and of the whitespace among them, and stores them as
+// pixels.
 template <class ops>
 ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(const unsigned char* chars,
                                                           std::size_t count, unsigned char* pixels,
@@ -172,7 +173,9 @@ ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(const unsigned char* c
   std::size_t i = 0;
   while (i + ops::WIDTH <= count && *filled + ops::WIDTH <= wanted) {
     const auto vector = ops::load(chars + i);
-    const auto first_other = static_cast<std::size_t>(__builtin_ctzll(~ops::digits(vector)));
+    const std::uint64_t others = ~ops::digits(vector) & ops::ALL;
+    const std::size_t first_other =
+        others == 0 ? ops::WIDTH : static_cast<std::size_t>(__builtin_ctzll(others));
     if (first_other < ops::WIDTH && !(ops::spaces(vector) >> first_other & 1)) break;
     ops::store_pixels(pixels + *filled, vector);
     *filled += first_other;
@@ -184,6 +187,7 @@ ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(const unsigned char* c
 #if ATKRASTER_SSE2
 struct sse2_ops {
   static constexpr std::size_t WIDTH = 16;
+  static constexpr std::uint64_t ALL = 0xFFFF;
   static __m128i load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
@@ -214,6 +218,7 @@ std::size_t convert_plain_sse2(const unsigned char* chars, std::size_t count, un
 #if ATKRASTER_AVX2
 struct avx2_ops {
   static constexpr std::size_t WIDTH = 32;
+  static constexpr std::uint64_t ALL = 0xFFFFFFFF;
   ATKRASTER_TARGET_AVX2 static __m256i load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
@@ -239,6 +244,32 @@ ATKRASTER_TARGET_AVX2 std::size_t convert_plain_avx2(const unsigned char* chars,
                                                      std::size_t wanted) {
   return convert_plain_vectors<avx2_ops>(chars, count, pixels, filled, wanted);
 }
+
+struct avx512_ops {
+  static constexpr std::size_t WIDTH = 64;
+  static constexpr std::uint64_t ALL = ~std::uint64_t{0};
+  ATKRASTER_TARGET_AVX512 static __m512i load(const unsigned char* p) {
+    return _mm512_loadu_si512(p);
+  }
+  ATKRASTER_TARGET_AVX512 static std::uint64_t digits(__m512i v) {
+    const __m512i zero_or_one = _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xFE)));
+    return _cvtmask64_u64(_mm512_cmpeq_epi8_mask(zero_or_one, _mm512_set1_epi8('0')));
+  }
+  ATKRASTER_TARGET_AVX512 static std::uint64_t spaces(__m512i v) {
+    const __mmask64 tab_to_return =
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(9)), _mm512_set1_epi8(4));
+    return _cvtmask64_u64(tab_to_return | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')));
+  }
+  ATKRASTER_TARGET_AVX512 static void store_pixels(unsigned char* p, __m512i v) {
+    _mm512_storeu_si512(p, _mm512_sub_epi8(v, _mm512_set1_epi8('0')));
+  }
+};
+
+ATKRASTER_TARGET_AVX512 std::size_t convert_plain_avx512(const unsigned char* chars,
+                                                         std::size_t count, unsigned char* pixels,
+                                                         std::size_t* filled, std::size_t wanted) {
+  return convert_plain_vectors<avx512_ops>(chars, count, pixels, filled, wanted);
+}
 #endif
 }  // namespace
 
@@ -250,7 +281,7 @@ std::vector<row_reader_kernels> row_reader_kernel_sets() {
 #endif
 #if ATKRASTER_AVX2
   if (cpu_has_avx2()) sets.push_back({"avx2", unpack_avx2, convert_plain_avx2});
-  if (cpu_has_avx512()) sets.push_back({"avx512", unpack_avx512, convert_plain_avx2});
+  if (cpu_has_avx512()) sets.push_back({"avx512", unpack_avx512, convert_plain_avx512});
 #endif
   return sets;
 }
