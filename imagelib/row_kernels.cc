@@ -11,12 +11,6 @@
 #include <immintrin.h>
 #endif
 
-// The loop template handles AVX2 vectors only inlined into an AVX2 function,
-// so GCC's note on passing them without AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 // Every unpacker works from the last byte backward: byte k lands on pixels
 // 8k..8k+7, at or after k, so in place each byte is read before pixels
 // overwrite it.
@@ -163,21 +157,21 @@ std::size_t convert_plain_portable(const unsigned char* chars, std::size_t count
 }
 #endif
 
-// For a vector type: `ops` loads WIDTH (at most 64) characters, gives the
-// masks of the digits and of the whitespace among them, and stores them as
-// pixels.
+// For a vector type: `ops` gives the masks of the digits and of the
+// whitespace among WIDTH (at most 64) characters, and stores them as pixels.
+// The ops take and give no vectors, so none passes between functions built
+// for different processors.
 template <class ops>
 ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_vectors(const unsigned char* chars,
                                                           std::size_t count, unsigned char* pixels,
                                                           std::size_t* filled, std::size_t wanted) {
   std::size_t i = 0;
   while (i + ops::WIDTH <= count && *filled + ops::WIDTH <= wanted) {
-    const auto vector = ops::load(chars + i);
-    const std::uint64_t others = ~ops::digits(vector) & ops::ALL;
+    const std::uint64_t others = ~ops::digits(chars + i) & ops::ALL;
     const std::size_t first_other =
         others == 0 ? ops::WIDTH : static_cast<std::size_t>(__builtin_ctzll(others));
-    if (first_other < ops::WIDTH && !(ops::spaces(vector) >> first_other & 1)) break;
-    ops::store_pixels(pixels + *filled, vector);
+    if (first_other < ops::WIDTH && !(ops::spaces(chars + i) >> first_other & 1)) break;
+    ops::store_pixels(pixels + *filled, chars + i);
     *filled += first_other;
     i += std::min(first_other + 1, ops::WIDTH);
   }
@@ -191,21 +185,22 @@ struct sse2_ops {
   static __m128i load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static std::uint64_t digits(__m128i v) {
-    const __m128i zero_or_one = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xFE)));
+  static std::uint64_t digits(const unsigned char* chars) {
+    const __m128i zero_or_one = _mm_and_si128(load(chars), _mm_set1_epi8(static_cast<char>(0xFE)));
     return static_cast<std::uint64_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(zero_or_one, _mm_set1_epi8('0'))));
   }
   // ' ' and '\t' to '\r' (9 to 13).
-  static std::uint64_t spaces(__m128i v) {
+  static std::uint64_t spaces(const unsigned char* chars) {
+    const __m128i v = load(chars);
     const __m128i from_tab = _mm_sub_epi8(v, _mm_set1_epi8(9));
     const __m128i tab_to_return =
         _mm_cmpeq_epi8(_mm_min_epu8(from_tab, _mm_set1_epi8(4)), from_tab);
     return static_cast<std::uint64_t>(
         _mm_movemask_epi8(_mm_or_si128(tab_to_return, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))));
   }
-  static void store_pixels(unsigned char* p, __m128i v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_sub_epi8(v, _mm_set1_epi8('0')));
+  static void store_pixels(unsigned char* to, const unsigned char* chars) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_sub_epi8(load(chars), _mm_set1_epi8('0')));
   }
 };
 
@@ -219,23 +214,23 @@ std::size_t convert_plain_sse2(const unsigned char* chars, std::size_t count, un
 struct avx2_ops {
   static constexpr std::size_t WIDTH = 32;
   static constexpr std::uint64_t ALL = 0xFFFFFFFF;
-  ATKRASTER_TARGET_AVX2 static __m256i load(const unsigned char* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  }
-  ATKRASTER_TARGET_AVX2 static std::uint64_t digits(__m256i v) {
+  ATKRASTER_TARGET_AVX2 static std::uint64_t digits(const unsigned char* chars) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
     const __m256i zero_or_one = _mm256_and_si256(v, _mm256_set1_epi8(static_cast<char>(0xFE)));
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(zero_or_one, _mm256_set1_epi8('0'))));
   }
-  ATKRASTER_TARGET_AVX2 static std::uint64_t spaces(__m256i v) {
+  ATKRASTER_TARGET_AVX2 static std::uint64_t spaces(const unsigned char* chars) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
     const __m256i from_tab = _mm256_sub_epi8(v, _mm256_set1_epi8(9));
     const __m256i tab_to_return =
         _mm256_cmpeq_epi8(_mm256_min_epu8(from_tab, _mm256_set1_epi8(4)), from_tab);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(
         _mm256_or_si256(tab_to_return, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')))));
   }
-  ATKRASTER_TARGET_AVX2 static void store_pixels(unsigned char* p, __m256i v) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_sub_epi8(v, _mm256_set1_epi8('0')));
+  ATKRASTER_TARGET_AVX2 static void store_pixels(unsigned char* to, const unsigned char* chars) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_sub_epi8(v, _mm256_set1_epi8('0')));
   }
 };
 
@@ -248,20 +243,19 @@ ATKRASTER_TARGET_AVX2 std::size_t convert_plain_avx2(const unsigned char* chars,
 struct avx512_ops {
   static constexpr std::size_t WIDTH = 64;
   static constexpr std::uint64_t ALL = ~std::uint64_t{0};
-  ATKRASTER_TARGET_AVX512 static __m512i load(const unsigned char* p) {
-    return _mm512_loadu_si512(p);
-  }
-  ATKRASTER_TARGET_AVX512 static std::uint64_t digits(__m512i v) {
-    const __m512i zero_or_one = _mm512_and_si512(v, _mm512_set1_epi8(static_cast<char>(0xFE)));
+  ATKRASTER_TARGET_AVX512 static std::uint64_t digits(const unsigned char* chars) {
+    const __m512i zero_or_one =
+        _mm512_and_si512(_mm512_loadu_si512(chars), _mm512_set1_epi8(static_cast<char>(0xFE)));
     return _cvtmask64_u64(_mm512_cmpeq_epi8_mask(zero_or_one, _mm512_set1_epi8('0')));
   }
-  ATKRASTER_TARGET_AVX512 static std::uint64_t spaces(__m512i v) {
+  ATKRASTER_TARGET_AVX512 static std::uint64_t spaces(const unsigned char* chars) {
+    const __m512i v = _mm512_loadu_si512(chars);
     const __mmask64 tab_to_return =
         _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(9)), _mm512_set1_epi8(4));
     return _cvtmask64_u64(tab_to_return | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')));
   }
-  ATKRASTER_TARGET_AVX512 static void store_pixels(unsigned char* p, __m512i v) {
-    _mm512_storeu_si512(p, _mm512_sub_epi8(v, _mm512_set1_epi8('0')));
+  ATKRASTER_TARGET_AVX512 static void store_pixels(unsigned char* to, const unsigned char* chars) {
+    _mm512_storeu_si512(to, _mm512_sub_epi8(_mm512_loadu_si512(chars), _mm512_set1_epi8('0')));
   }
 };
 
