@@ -46,8 +46,8 @@ const run_code_table& short_run_codes() {
 
 // Output for a block goes through a cursor into room reserved in the
 // stream's buffer: a block writes at most 3 characters for each of its up to
-// BLOCK + 1 codes, and a copy may store up to 32 characters past them.
-constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 32;
+// BLOCK + 1 codes, and a copy may store up to 64 characters past them.
+constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 64;
 
 unsigned char* reserve_block_room(output_stream& out) {
   return output_room(out, BLOCK_ROOM);
@@ -72,7 +72,7 @@ inline unsigned char* close_run(output_stream& out, unsigned char* cursor,
 struct prepared_block {
   std::uint8_t bytes[BLOCK_BUFFER];
   block_masks masks;
-  char digits[2 * BLOCK + 32];  // lone stretches are copied 32 characters at a time
+  char digits[2 * BLOCK + 128];  // lone stretches are copied 64 characters at a time
 };
 
 template <class kernels>
@@ -138,16 +138,17 @@ inline void scan_block(output_stream& out, const run_code_table& codes, open_run
   for (; heads != 0; heads &= heads - 1) {
     const auto head = static_cast<std::uint32_t>(__builtin_ctzll(heads));
     cursor = close_run(out, cursor, codes, run);
-    // Lone stretches in text are short and in noise long: copy 32 characters
-    // at a time, as far as needed.
+    // The digits of the lone bytes before the head: 64 characters first, in
+    // 32-byte pieces (one 64-byte store would mostly straddle two cache
+    // lines), and 64 more for the long stretches of noise.
     const char* digits = block.digits + 2 * done;
-    unsigned char* const stretch_end = cursor + 2 * (head - done);
-    do {
-      std::memcpy(cursor, digits, 32);
-      cursor += 32;
-      digits += 32;
-    } while (cursor < stretch_end);
-    cursor = stretch_end;
+    std::memcpy(cursor, digits, 32);
+    std::memcpy(cursor + 32, digits + 32, 32);
+    if (head - done > 32) {
+      std::memcpy(cursor + 64, digits + 64, 32);
+      std::memcpy(cursor + 96, digits + 96, 32);
+    }
+    cursor += 2 * (head - done);
     // The stop past the last byte is bit 64 - head - 1 of what follows head.
     const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
     const auto length = static_cast<std::uint32_t>(__builtin_ctzll(after_head)) + 1;
