@@ -100,40 +100,23 @@ ATKRASTER_TARGET_AVX2 void unpack_avx2(const unsigned char* packed_row, unsigned
   unpack_one_by_one(packed_row, pixels, k, 0);
 }
 
-// Sixty-four bytes at a time, kept in a register: for each eight of them, a
-// byte permute gives pixel i the byte that holds it, and testing that byte
-// against the pixel's bit (the high bit first) gives a mask of 64 pixels.
-// GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// Eight bytes at a time: a bit shuffle (BITALG) picks pixel i's bit of the
+// eight bytes, the high bit of each first, into bit i of a mask, and a masked
+// move turns the mask into 64 pixels.
 ATKRASTER_TARGET_AVX512 void unpack_avx512(const unsigned char* packed_row, unsigned char* pixels,
                                            std::size_t count) {
-  std::size_t k = unpack_one_by_one(packed_row, pixels, count, count - count % 64);
-  alignas(64) std::uint8_t byte_of_pixel[64];
+  std::size_t k = unpack_one_by_one(packed_row, pixels, count, count - count % 8);
   alignas(64) std::uint8_t bit_of_pixel[64];
-  for (int i = 0; i < 64; ++i) {
-    byte_of_pixel[i] = static_cast<std::uint8_t>(i / 8);
-    bit_of_pixel[i] = static_cast<std::uint8_t>(0x80 >> (i % 8));
-  }
-  const __m512i first_eight = _mm512_load_si512(byte_of_pixel);
+  for (int i = 0; i < 64; ++i)
+    bit_of_pixel[i] = static_cast<std::uint8_t>(8 * (i / 8) + 7 - i % 8);
   const __m512i bits = _mm512_load_si512(bit_of_pixel);
   const __m512i one = _mm512_set1_epi8(1);
-  for (; k >= 64; k -= 64) {
-    const __m512i packed = _mm512_loadu_si512(packed_row + k - 64);
-    unsigned char* out = pixels + 8 * (k - 64);
-    if (_mm512_test_epi8_mask(packed, packed) == 0) {  // white space, common in pages
-      for (int j = 0; j < 8; ++j)
-        _mm512_storeu_si512(out + 64 * j, _mm512_setzero_si512());
-      continue;
-    }
-    __m512i byte_index = first_eight;
-    for (int j = 0; j < 8; ++j) {
-      const __mmask64 pixels =
-          _mm512_test_epi8_mask(_mm512_permutexvar_epi8(byte_index, packed), bits);
-      _mm512_storeu_si512(out + 64 * j, _mm512_maskz_mov_epi8(pixels, one));
-      byte_index = _mm512_add_epi8(byte_index, _mm512_set1_epi8(8));
-    }
+  for (; k >= 8; k -= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, packed_row + k - 8, 8);
+    const __mmask64 pixel_mask =
+        _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64(static_cast<long long>(eight)), bits);
+    _mm512_storeu_si512(pixels + 8 * (k - 8), _mm512_maskz_mov_epi8(pixel_mask, one));
   }
   unpack_one_by_one(packed_row, pixels, k, 0);
 }
