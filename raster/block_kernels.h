@@ -2,9 +2,8 @@
 // pixels and finding its repeated and lone bytes (pack_block), and writing
 // hex digits (write_hex). baseline_kernels use SSE2 (or plain C++);
 // avx2_kernels and avx512_kernels do the same with wider vectors, only where
-// the processor has them. A
-// row's last, shorter block is packed by pack_bytes and scanned by
-// find_runs.
+// the processor has them. A row's last, shorter block is packed by pack_bytes
+// or from its last whole window, and scanned by find_runs.
 #pragma once
 
 #include <cstddef>
