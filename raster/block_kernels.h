@@ -2,8 +2,9 @@
 // pixels and finding its repeated and lone bytes (pack_block), and writing
 // hex digits (write_hex). baseline_kernels use SSE2 (or plain C++);
 // avx2_kernels and avx512_kernels do the same with wider vectors, only where
-// the processor has them. A row's last, shorter block is packed by pack_bytes
-// or from its last whole window, and scanned by find_runs.
+// the processor has them, and avx512_kernels also write the codes of a block
+// of short runs (write_run_codes). A row's last, shorter block is packed by
+// pack_bytes or from its last whole window, and scanned by find_runs.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "common/cpu_features.h"
 #include "raster/pixel_packing.h"
+#include "raster/run_codes_avx512.h"
 
 #if ATKRASTER_SSE2
 #include <immintrin.h>
@@ -74,6 +76,8 @@ inline block_masks find_runs(const std::uint8_t* bytes) {
 }
 
 struct baseline_kernels {
+  static constexpr bool WRITES_RUN_CODES = false;  // see avx512_kernels
+
   // True if all 8 * BLOCK pixels are white.
   static bool all_white(const unsigned char* pixels) {
     std::uint64_t any = 0;
@@ -157,6 +161,8 @@ struct baseline_kernels {
 
 #if ATKRASTER_AVX2
 struct avx2_kernels {
+  static constexpr bool WRITES_RUN_CODES = false;
+
   ATKRASTER_TARGET_AVX2 static bool all_white(const unsigned char* pixels) {
     __m256i any = _mm256_setzero_si256();
     for (std::size_t i = 0; i < 8 * BLOCK; i += 32)
@@ -239,6 +245,15 @@ struct avx2_kernels {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 struct avx512_kernels {
+  // A block whose runs are all short has its codes written all at once.
+  static constexpr bool WRITES_RUN_CODES = true;
+  ATKRASTER_TARGET_AVX512 static unsigned char* write_run_codes(unsigned char* cursor,
+                                                                const std::uint8_t* block,
+                                                                std::uint64_t starts,
+                                                                std::uint64_t written) {
+    return run_codes_avx512::write_run_codes(cursor, block, starts, written);
+  }
+
   ATKRASTER_TARGET_AVX512 static bool all_white(const unsigned char* pixels) {
     __m512i any = _mm512_setzero_si512();
     for (std::size_t i = 0; i < 8 * BLOCK; i += 64)

@@ -1,0 +1,109 @@
+// Writing the codes of a whole block's runs at once, with AVX-512 byte
+// compresses: no branch and no loop that depends on the data, which is what
+// rows of many short runs (dithering, text) need.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/cpu_features.h"
+
+#if ATKRASTER_AVX2
+#include <immintrin.h>
+
+namespace run_codes_avx512 {
+
+using byte_vector = std::array<std::uint8_t, 64>;
+
+constexpr byte_vector make_bytes(int (*byte_at)(int)) {
+  byte_vector bytes{};
+  for (int j = 0; j < 64; ++j)
+    bytes[j] = static_cast<std::uint8_t>(byte_at(j));
+  return bytes;
+}
+
+// Code character t of run k goes to slot 3k + t: the repeat prefix, then the
+// first digit or the solid run's letter, then the second digit. Each 64
+// slots are gathered by two permutes: prefix and first character, then
+// those and the second character.
+struct slot_indices {
+  byte_vector prefix_or_first;
+  byte_vector or_second;
+};
+
+constexpr std::array<slot_indices, 3> make_slot_indices() {
+  std::array<slot_indices, 3> indices{};
+  for (int part = 0; part < 3; ++part) {
+    for (int j = 0; j < 64; ++j) {
+      const int run = (64 * part + j) / 3;
+      const int character = (64 * part + j) % 3;
+      indices[part].prefix_or_first[j] = static_cast<std::uint8_t>(run + (character == 1 ? 64 : 0));
+      indices[part].or_second[j] = static_cast<std::uint8_t>(character == 2 ? 64 + run : j);
+    }
+  }
+  return indices;
+}
+
+alignas(64) inline constexpr byte_vector EACH_INDEX = make_bytes([](int j) { return j; });
+alignas(64) inline constexpr byte_vector NEXT_INDEX = make_bytes([](int j) {
+  return j < 63 ? j + 1 : 63;
+});
+alignas(64) inline constexpr std::array<slot_indices, 3> SLOT_INDICES = make_slot_indices();
+
+ATKRASTER_TARGET_AVX512 inline __m512i load(const byte_vector& bytes) {
+  return _mm512_load_si512(bytes.data());
+}
+
+ATKRASTER_TARGET_AVX512 inline __m512i bytes_of(int value) {
+  return _mm512_set1_epi8(static_cast<char>(value));
+}
+
+// The runs start at the set bits of `starts` (bit 0 always set) within the
+// 64 mirrored bytes at `block`; writes the codes of the runs whose numbers
+// are set in `written` (run k starts at the k-th set bit), each at most 16
+// bytes long, and returns the cursor after them. Writes up to 64 bytes past
+// the codes.
+ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cursor,
+                                                              const std::uint8_t* block,
+                                                              std::uint64_t starts,
+                                                              std::uint64_t written) {
+  const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
+  const __m512i length = _mm512_sub_epi8(_mm512_permutexvar_epi8(load(NEXT_INDEX), start), start);
+  const __m512i value = _mm512_permutexvar_epi8(start, _mm512_loadu_si512(block));
+
+  // The packed byte's high nibble is the mirrored byte's low nibble mirrored.
+  const __m512i digit_of = _mm512_broadcast_i32x4(_mm_setr_epi8(
+      '0', '8', '4', 'c', '2', 'a', '6', 'e', '1', '9', '5', 'd', '3', 'b', '7', 'f'));
+  const __m512i nibble = bytes_of(0x0F);
+  const __m512i first_digit = _mm512_shuffle_epi8(digit_of, _mm512_and_si512(value, nibble));
+  const __m512i second_digit =
+      _mm512_shuffle_epi8(digit_of, _mm512_and_si512(_mm512_srli_epi16(value, 4), nibble));
+
+  // 0x00 and 0xFF are the bytes that are at most 1 once 1 is added; their
+  // letters are 'f' + n and 'F' + n, and 'f' - 'F' is 0x20, a bit of 0xFF.
+  const __mmask64 solid = _mm512_cmple_epu8_mask(_mm512_add_epi8(value, bytes_of(1)), bytes_of(1));
+  const __m512i letter = _mm512_sub_epi8(_mm512_add_epi8(length, bytes_of('f')),
+                                         _mm512_and_si512(value, bytes_of(0x20)));
+  const __mmask64 runs = _cvtu64_mask64(written);
+  const __mmask64 with_digits = _kandn_mask64(solid, runs);
+  const __mmask64 repeated =
+      _kandn_mask64(_mm512_cmpeq_epi8_mask(length, bytes_of(1)), with_digits);
+
+  // Characters that are not written stay 0 and are squeezed out.
+  const __m512i prefix = _mm512_maskz_add_epi8(repeated, length, bytes_of('!' - 2));
+  const __m512i first =
+      _mm512_maskz_mov_epi8(runs, _mm512_mask_blend_epi8(solid, first_digit, letter));
+  const __m512i second = _mm512_maskz_mov_epi8(with_digits, second_digit);
+  for (const slot_indices& part : SLOT_INDICES) {
+    const __m512i two = _mm512_permutex2var_epi8(prefix, load(part.prefix_or_first), first);
+    const __m512i characters = _mm512_permutex2var_epi8(two, load(part.or_second), second);
+    const __mmask64 kept = _mm512_test_epi8_mask(characters, characters);
+    _mm512_storeu_si512(cursor, _mm512_maskz_compress_epi8(kept, characters));
+    cursor += __builtin_popcountll(_cvtmask64_u64(kept));
+  }
+  return cursor;
+}
+
+}  // namespace run_codes_avx512
+
+#endif
