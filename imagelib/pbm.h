@@ -47,8 +47,14 @@ pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, st
 // Reads the header. Throws on a wrong magic number or a bad width or height.
 void pbm_readpbminit(pbm_input& input, int* cols, int* rows, int* format);
 
-// A buffer of `count` elements of `size` bytes, uninitialised.
-std::unique_ptr<unsigned char[]> pm_allocrow(int count, std::size_t size);
+// A buffer of `count` elements of `size` bytes, uninitialised. It starts on
+// a cache line, so that vector loads and stores of a row never straddle two.
+constexpr std::size_t ROW_ALIGNMENT = 64;
+struct row_deleter {
+  void operator()(unsigned char* row) const;
+};
+using row_buffer = std::unique_ptr<unsigned char[], row_deleter>;
+row_buffer pm_allocrow(int count, std::size_t size);
 
 // Fills row[0..cols) with 0 (white) or 1 (black). Throws on short or bad data.
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);

@@ -76,12 +76,17 @@ void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
 
 }  // namespace
 
-std::unique_ptr<unsigned char[]> pm_allocrow(int count, std::size_t size) {
+void row_deleter::operator()(unsigned char* row) const {
+  ::operator delete[](row, std::align_val_t{ROW_ALIGNMENT});
+}
+
+row_buffer pm_allocrow(int count, std::size_t size) {
   const std::size_t bytes = static_cast<std::size_t>(count < 0 ? 0 : count) * size;
-  unsigned char* buffer = new (std::nothrow) unsigned char[bytes == 0 ? 1 : bytes];
+  auto* buffer = static_cast<unsigned char*>(
+      ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{ROW_ALIGNMENT}, std::nothrow));
   if (buffer == nullptr)
     throw pbm_error("out of memory for a row of " + std::to_string(count) + " pixels");
-  return std::unique_ptr<unsigned char[]>(buffer);
+  return row_buffer(buffer);
 }
 
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) {
