@@ -100,25 +100,38 @@ ATKRASTER_TARGET_AVX2 void unpack_avx2(const unsigned char* packed_row, unsigned
   unpack_one_by_one(packed_row, pixels, k, 0);
 }
 
-// Eight bytes at a time: a bit shuffle (BITALG) picks pixel i's bit of the
-// eight bytes, the high bit of each first, into bit i of a mask, and a masked
-// move turns the mask into 64 pixels.
+// Sixteen bytes at a time, eight to a vector: a byte permute puts packed
+// byte q alone in the top byte of qword q, and a bit-matrix product (GFNI)
+// with that qword as the matrix copies bit 7 - b of it into bit 0 of byte b.
 ATKRASTER_TARGET_AVX512 void unpack_avx512(const unsigned char* packed_row, unsigned char* pixels,
                                            std::size_t count) {
   std::size_t k = unpack_one_by_one(packed_row, pixels, count, count - count % 8);
-  alignas(64) std::uint8_t bit_of_pixel[64];
-  for (int i = 0; i < 64; ++i)
-    bit_of_pixel[i] = static_cast<std::uint8_t>(8 * (i / 8) + 7 - i % 8);
-  const __m512i bits = _mm512_load_si512(bit_of_pixel);
-  const __m512i one = _mm512_set1_epi8(1);
-  for (; k >= 8; k -= 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, packed_row + k - 8, 8);
-    const __mmask64 pixel_mask =
-        _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64(static_cast<long long>(eight)), bits);
-    _mm512_storeu_si512(pixels + 8 * (k - 8), _mm512_maskz_mov_epi8(pixel_mask, one));
+  alignas(64) std::uint8_t top_byte_of_qword[2][64];
+  for (int i = 0; i < 64; ++i) {
+    top_byte_of_qword[0][i] = static_cast<std::uint8_t>(i / 8);
+    top_byte_of_qword[1][i] = static_cast<std::uint8_t>(8 + i / 8);
   }
-  unpack_one_by_one(packed_row, pixels, k, 0);
+  const __m512i spread[2] = {_mm512_load_si512(top_byte_of_qword[0]),
+                             _mm512_load_si512(top_byte_of_qword[1])};
+  const __mmask64 top_bytes = 0x8080808080808080ULL;
+  const __m512i bit_of_byte = _mm512_set1_epi64(0x0102040810204080LL);
+  const auto unpack_eight = [&](__m512i bytes, int half,
+                                unsigned char* out) ATKRASTER_TARGET_AVX512 {
+    const __m512i alone = _mm512_maskz_permutexvar_epi8(top_bytes, spread[half], bytes);
+    _mm512_storeu_si512(out, _mm512_gf2p8affine_epi64_epi8(bit_of_byte, alone, 0));
+  };
+  if (k % 16 != 0) {
+    k -= 8;
+    unpack_eight(
+        _mm512_castsi128_si512(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(packed_row + k))),
+        0, pixels + 8 * k);
+  }
+  for (; k >= 16; k -= 16) {
+    const __m512i sixteen = _mm512_castsi128_si512(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed_row + k - 16)));
+    unpack_eight(sixteen, 1, pixels + 8 * (k - 8));
+    unpack_eight(sixteen, 0, pixels + 8 * (k - 16));
+  }
 }
 #endif
 
