@@ -2,8 +2,9 @@
 // pixels and finding its repeated and lone bytes (pack_block), and writing
 // hex digits (write_hex). baseline_kernels use SSE2 (or plain C++);
 // avx2_kernels and avx512_kernels do the same with wider vectors, only where
-// the processor has them, and avx512_kernels also write the codes of a block
-// of short runs (write_run_codes). A row's last, shorter block is packed by
+// the processor has them. avx512_kernels instead find all of a block's runs
+// at once and write their codes together (see run_codes_avx512.h), so their
+// pack_block finds only the repeats. A row's last, shorter block is packed by
 // pack_bytes or from its last whole window, and scanned by find_runs.
 #pragma once
 
@@ -76,7 +77,7 @@ inline block_masks find_runs(const std::uint8_t* bytes) {
 }
 
 struct baseline_kernels {
-  static constexpr bool WRITES_RUN_CODES = false;  // see avx512_kernels
+  static constexpr bool WRITES_RUN_CODES = false;  // see the top of this file
 
   // True if all 8 * BLOCK pixels are white.
   static bool all_white(const unsigned char* pixels) {
@@ -245,13 +246,19 @@ struct avx2_kernels {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 struct avx512_kernels {
-  // A block whose runs are all short has its codes written all at once.
   static constexpr bool WRITES_RUN_CODES = true;
+  using block_runs = run_codes_avx512::block_runs;
+  ATKRASTER_TARGET_AVX512 static block_runs find_block_runs(const std::uint8_t* block,
+                                                            std::uint64_t starts) {
+    return run_codes_avx512::find_block_runs(block, starts);
+  }
+  ATKRASTER_TARGET_AVX512 static bool runs_short(const block_runs& runs, std::uint64_t written) {
+    return run_codes_avx512::runs_short(runs, written);
+  }
   ATKRASTER_TARGET_AVX512 static unsigned char* write_run_codes(unsigned char* cursor,
-                                                                const std::uint8_t* block,
-                                                                std::uint64_t starts,
+                                                                const block_runs& runs,
                                                                 std::uint64_t written) {
-    return run_codes_avx512::write_run_codes(cursor, block, starts, written);
+    return run_codes_avx512::write_run_codes(cursor, runs, written);
   }
 
   ATKRASTER_TARGET_AVX512 static bool all_white(const unsigned char* pixels) {
@@ -262,7 +269,8 @@ struct avx512_kernels {
   }
 
   // Testing each pixel's low bit gives a 64-bit mask: eight mirrored bytes.
-  // Byte permutes then line up each byte with the bytes before and after it.
+  // A byte permute then lines up each byte with the byte before it. Lone
+  // bytes are not looked for (not_lone is 0).
   ATKRASTER_TARGET_AVX512 static block_masks pack_block(const unsigned char* pixels,
                                                         std::uint8_t* bytes) {
     const __m512i one = _mm512_set1_epi8(1);
@@ -278,19 +286,11 @@ struct avx512_kernels {
         0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
         43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62};
-    alignas(64) static constexpr std::uint8_t ONE_ON[64] = {
-        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-        23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
-        45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 63};
     const __m512i before =
         _mm512_mask_set1_epi8(_mm512_permutexvar_epi8(_mm512_load_si512(ONE_BACK), current), 1,
                               static_cast<char>(bytes[0]));
-    const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(ONE_ON), current);
     const __mmask64 repeats = _mm512_cmpeq_epi8_mask(current, before);
-    const __mmask64 solid = _mm512_cmpeq_epi8_mask(current, _mm512_setzero_si512()) |
-                            _mm512_cmpeq_epi8_mask(current, _mm512_set1_epi8(-1));
-    const __mmask64 not_lone = repeats | solid | _mm512_cmpeq_epi8_mask(current, after);
-    return {_cvtmask64_u64(repeats), _cvtmask64_u64(not_lone),
+    return {_cvtmask64_u64(repeats), 0,
             static_cast<std::uint8_t>(static_cast<std::uint64_t>(packed[7]) >> 56)};
   }
 

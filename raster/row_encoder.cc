@@ -73,31 +73,13 @@ inline unsigned char* close_run(output_stream& out, unsigned char* cursor,
 struct prepared_block {
   std::uint8_t bytes[BLOCK_BUFFER];
   block_masks masks;
-  bool runs_short;
   char digits[2 * BLOCK + 128];  // lone stretches are copied 64 characters at a time
 };
-
-// True if no run that both starts and ends in the block is over SHORT_RUN
-// bytes, that is, has SHORT_RUN repeats in a row.
-inline bool inner_runs_short(std::uint64_t repeats) {
-  static_assert(SHORT_RUN == 16, "the test below looks for 16 repeats in a row");
-  const std::uint64_t starts = ~repeats;
-  if (starts == 0) return true;
-  const std::uint64_t from_first_start = ~((starts & (0 - starts)) - 1);
-  const std::uint64_t before_last_start = (std::uint64_t{1} << (63 - __builtin_clzll(starts))) - 1;
-  std::uint64_t inner = repeats & from_first_start & before_last_start;
-  inner &= inner >> 1;  // then bit i: repeats at i to i + 1, and so on
-  inner &= inner >> 2;
-  inner &= inner >> 4;
-  inner &= inner >> 8;
-  return inner == 0;
-}
 
 template <class kernels>
 ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned char* pixels,
                                            std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
-  block.runs_short = false;
   if (byte_before == 0 && kernels::all_white(pixels)) {
     // White space inside white space: one run going on, no digits needed.
     std::memset(block.bytes + 1, 0, BLOCK);
@@ -105,8 +87,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
     return;
   }
   block.masks = kernels::pack_block(pixels, block.bytes);
-  block.runs_short = kernels::WRITES_RUN_CODES && inner_runs_short(block.masks.repeats);
-  if (block.runs_short) return;
+  if constexpr (kernels::WRITES_RUN_CODES) return;  // digits are made if needed
   // Digits are only read for lone bytes; without any, what is copied is
   // never counted.
   if (~block.masks.not_lone != 0) kernels::write_hex(block.bytes + 1, BLOCK, block.digits);
@@ -128,7 +109,6 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
     pack_bytes(row + 8 * (bytes - count), count, block.bytes + 1);
   }
   block.masks = find_runs(block.bytes);
-  block.runs_short = false;
   baseline_kernels::write_hex(block.bytes + 1, count, block.digits);
 }
 
@@ -180,12 +160,13 @@ inline void scan_block(output_stream& out, const run_code_table& codes, open_run
   out.used = static_cast<std::size_t>(cursor - out.buffer);
 }
 
-// Scans a whole block whose inner runs are short: the open run is closed at
-// the first start (taking in the bytes before it), the kernels write the
-// codes of the runs between, and the last run stays open.
+// Scans a whole block by finding all its runs at once: the open run is
+// closed at the first start (taking in the bytes before it), the codes of
+// the runs between are written together if all are short, and the last run
+// stays open. A block with a long run is scanned run by run.
 template <class kernels>
-ATKRASTER_ALWAYS_INLINE void write_short_runs(output_stream& out, const run_code_table& codes,
-                                              open_run& run, const prepared_block& block) {
+ATKRASTER_ALWAYS_INLINE void scan_whole_block(output_stream& out, const run_code_table& codes,
+                                              open_run& run, prepared_block& block) {
   const std::uint64_t starts = ~block.masks.repeats;
   if (starts == 0) {
     run.count += BLOCK;
@@ -193,14 +174,20 @@ ATKRASTER_ALWAYS_INLINE void write_short_runs(output_stream& out, const run_code
   }
   const std::uint64_t continues = ~starts & 1;
   const std::uint64_t bounds = starts | 1;  // run 0 is the open run's end, if it continues
+  const auto runs = static_cast<std::uint32_t>(__builtin_popcountll(bounds));
+  const std::uint64_t written = ((std::uint64_t{1} << (runs - 1)) - 1) & ~continues;
+  const auto found = kernels::find_block_runs(block.bytes + 1, bounds);
+  if (!kernels::runs_short(found, written)) {
+    block.masks = find_runs(block.bytes);
+    kernels::write_hex(block.bytes + 1, BLOCK, block.digits);
+    scan_block(out, codes, run, block, BLOCK);
+    return;
+  }
   const auto first_end =
       static_cast<std::uint32_t>(__builtin_ctzll((bounds >> 1) | (std::uint64_t{1} << 63))) + 1;
   run.count += static_cast<std::uint32_t>(continues) * first_end;
   unsigned char* cursor = close_run(out, reserve_block_room(out), codes, run);
-
-  const auto runs = static_cast<std::uint32_t>(__builtin_popcountll(bounds));
-  const std::uint64_t written = ((std::uint64_t{1} << (runs - 1)) - 1) & ~continues;
-  cursor = kernels::write_run_codes(cursor, block.bytes + 1, bounds, written);
+  cursor = kernels::write_run_codes(cursor, found, written);
   const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
   run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
   out.used = static_cast<std::size_t>(cursor - out.buffer);
@@ -227,12 +214,10 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
     }
     for (std::size_t b = 0; b < ready; ++b) {
       if constexpr (kernels::WRITES_RUN_CODES) {
-        if (blocks[b].runs_short) {
-          write_short_runs<kernels>(out, codes, run, blocks[b]);
-          continue;
-        }
+        scan_whole_block<kernels>(out, codes, run, blocks[b]);
+      } else {
+        scan_block(out, codes, run, blocks[b], BLOCK);
       }
-      scan_block(out, codes, run, blocks[b], BLOCK);
     }
   }
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {

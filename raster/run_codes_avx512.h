@@ -1,6 +1,7 @@
-// Writing the codes of a whole block's runs at once, with AVX-512 byte
-// compresses: no branch and no loop that depends on the data, which is what
-// rows of many short runs (dithering, text) need.
+// Finding all the runs of a block of 64 mirrored bytes at once, and writing
+// their codes together, with AVX-512 byte compresses and permutes: no branch
+// and no loop that depends on the data, which is what rows of many short
+// runs (noise, dithering, text) need.
 #pragma once
 
 #include <array>
@@ -58,19 +59,39 @@ ATKRASTER_TARGET_AVX512 inline __m512i bytes_of(int value) {
   return _mm512_set1_epi8(static_cast<char>(value));
 }
 
-// The runs start at the set bits of `starts` (bit 0 always set) within the
-// 64 mirrored bytes at `block`; writes the codes of the runs whose numbers
-// are set in `written` (run k starts at the k-th set bit), each at most 16
-// bytes long, and returns the cursor after them. Writes up to 64 bytes past
-// the codes.
-ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cursor,
-                                                              const std::uint8_t* block,
-                                                              std::uint64_t starts,
-                                                              std::uint64_t written) {
-  const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
-  const __m512i length = _mm512_sub_epi8(_mm512_permutexvar_epi8(load(NEXT_INDEX), start), start);
-  const __m512i value = _mm512_permutexvar_epi8(start, _mm512_loadu_si512(block));
+// A block's runs, one to a lane: how long each is (but the last, which may
+// go on into the next block) and its mirrored byte.
+struct block_runs {
+  __m512i length;
+  __m512i value;
+};
 
+// The longest run written here: the repeat prefix counts up to 16, and
+// longer solid runs are rare enough to leave to the run-by-run scan.
+constexpr int LONGEST_RUN = 16;
+
+// The runs of the 64 mirrored bytes at `block` that start at the set bits of
+// `starts` (bit 0 always set).
+ATKRASTER_TARGET_AVX512 inline block_runs find_block_runs(const std::uint8_t* block,
+                                                          std::uint64_t starts) {
+  const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
+  return {_mm512_sub_epi8(_mm512_permutexvar_epi8(load(NEXT_INDEX), start), start),
+          _mm512_permutexvar_epi8(start, _mm512_loadu_si512(block))};
+}
+
+// True if none of the runs numbered in `written` is over LONGEST_RUN bytes.
+ATKRASTER_TARGET_AVX512 inline bool runs_short(const block_runs& runs, std::uint64_t written) {
+  return _mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(LONGEST_RUN)) == 0;
+}
+
+// Writes the codes of the runs numbered in `written` (run k starts at the
+// k-th start), all short, and returns the cursor after them. Writes up to 64
+// bytes past the codes.
+ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cursor,
+                                                              const block_runs& runs,
+                                                              std::uint64_t written) {
+  const __m512i length = runs.length;
+  const __m512i value = runs.value;
   // The packed byte's high nibble is the mirrored byte's low nibble mirrored.
   const __m512i digit_of = _mm512_broadcast_i32x4(_mm_setr_epi8(
       '0', '8', '4', 'c', '2', 'a', '6', 'e', '1', '9', '5', 'd', '3', 'b', '7', 'f'));
@@ -84,15 +105,15 @@ ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cur
   const __mmask64 solid = _mm512_cmple_epu8_mask(_mm512_add_epi8(value, bytes_of(1)), bytes_of(1));
   const __m512i letter = _mm512_sub_epi8(_mm512_add_epi8(length, bytes_of('f')),
                                          _mm512_and_si512(value, bytes_of(0x20)));
-  const __mmask64 runs = _cvtu64_mask64(written);
-  const __mmask64 with_digits = _kandn_mask64(solid, runs);
+  const __mmask64 to_write = _cvtu64_mask64(written);
+  const __mmask64 with_digits = _kandn_mask64(solid, to_write);
   const __mmask64 repeated =
       _kandn_mask64(_mm512_cmpeq_epi8_mask(length, bytes_of(1)), with_digits);
 
   // Characters that are not written stay 0 and are squeezed out.
   const __m512i prefix = _mm512_maskz_add_epi8(repeated, length, bytes_of('!' - 2));
   const __m512i first =
-      _mm512_maskz_mov_epi8(runs, _mm512_mask_blend_epi8(solid, first_digit, letter));
+      _mm512_maskz_mov_epi8(to_write, _mm512_mask_blend_epi8(solid, first_digit, letter));
   const __m512i second = _mm512_maskz_mov_epi8(with_digits, second_digit);
   for (const slot_indices& part : SLOT_INDICES) {
     const __m512i two = _mm512_permutex2var_epi8(prefix, load(part.prefix_or_first), first);
