@@ -268,19 +268,32 @@ struct avx512_kernels {
     return _mm512_test_epi8_mask(any, any) == 0;
   }
 
-  // Testing each pixel's low bit gives a 64-bit mask: eight mirrored bytes.
-  // A byte permute then lines up each byte with the byte before it. Lone
-  // bytes are not looked for (not_lone is 0).
+  // A bit-matrix product (GFNI) with a qword of eight pixels as the matrix
+  // gathers their low bits into one byte, leftmost pixel in the high bit.
+  // Vector j puts its packed bytes at byte j of each qword, a byte permute
+  // puts all 64 in order, and a second product mirrors them. A byte permute
+  // then lines up each byte with the byte before it. Lone bytes are not
+  // looked for (not_lone is 0).
   ATKRASTER_TARGET_AVX512 static block_masks pack_block(const unsigned char* pixels,
                                                         std::uint8_t* bytes) {
-    const __m512i one = _mm512_set1_epi8(1);
-    long long packed[8];
+    __m512i gathered[8];
     for (int j = 0; j < 8; ++j) {
-      packed[j] = static_cast<long long>(
-          _cvtmask64_u64(_mm512_test_epi8_mask(_mm512_loadu_si512(pixels + 64 * j), one)));
+      gathered[j] = _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(1LL << (8 * j)),
+                                                  _mm512_loadu_si512(pixels + 64 * j), 0);
     }
-    const __m512i current = _mm512_set_epi64(packed[7], packed[6], packed[5], packed[4], packed[3],
-                                             packed[2], packed[1], packed[0]);
+    constexpr int ANY_OF_THREE = 0xFE;
+    const __m512i interleaved = _mm512_ternarylogic_epi64(
+        _mm512_ternarylogic_epi64(gathered[0], gathered[1], gathered[2], ANY_OF_THREE),
+        _mm512_ternarylogic_epi64(gathered[3], gathered[4], gathered[5], ANY_OF_THREE),
+        _mm512_or_si512(gathered[6], gathered[7]), ANY_OF_THREE);
+    alignas(64) static constexpr std::uint8_t IN_ORDER[64] = {
+        0,  8,  16, 24, 32, 40, 48, 56, 1,  9,  17, 25, 33, 41, 49, 57, 2,  10, 18, 26, 34, 42,
+        50, 58, 3,  11, 19, 27, 35, 43, 51, 59, 4,  12, 20, 28, 36, 44, 52, 60, 5,  13, 21, 29,
+        37, 45, 53, 61, 6,  14, 22, 30, 38, 46, 54, 62, 7,  15, 23, 31, 39, 47, 55, 63};
+    constexpr long long MIRROR_MATRIX = static_cast<long long>(0x8040201008040201ULL);
+    const __m512i current = _mm512_gf2p8affine_epi64_epi8(
+        _mm512_permutexvar_epi8(_mm512_load_si512(IN_ORDER), interleaved),
+        _mm512_set1_epi64(MIRROR_MATRIX), 0);
     _mm512_storeu_si512(bytes + 1, current);
     alignas(64) static constexpr std::uint8_t ONE_BACK[64] = {
         0,  0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
@@ -291,7 +304,7 @@ struct avx512_kernels {
                               static_cast<char>(bytes[0]));
     const __mmask64 repeats = _mm512_cmpeq_epi8_mask(current, before);
     return {_cvtmask64_u64(repeats), 0,
-            static_cast<std::uint8_t>(static_cast<std::uint64_t>(packed[7]) >> 56)};
+            static_cast<std::uint8_t>(_mm_extract_epi8(_mm512_extracti32x4_epi32(current, 3), 15))};
   }
 
   // As avx2_kernels::write_hex; a two-source byte permute interleaves the
