@@ -160,37 +160,44 @@ inline void scan_block(output_stream& out, const run_code_table& codes, open_run
   out.used = static_cast<std::size_t>(cursor - out.buffer);
 }
 
-// Scans a whole block by finding all its runs at once: the open run is
-// closed at the first start (taking in the bytes before it), the codes of
-// the runs between are written together if all are short, and the last run
-// stays open. A block with a long run is scanned run by run.
+// Writes the codes of the runs in bytes [first, BLOCK) of a packed block,
+// finding them all at once: the open run is closed at the first start
+// (taking in the bytes before it), the runs between are written together,
+// and the last run stays open. Writes nothing and returns false if one of
+// the runs between is too long to be written so.
 template <class kernels>
-ATKRASTER_ALWAYS_INLINE void scan_whole_block(output_stream& out, const run_code_table& codes,
-                                              open_run& run, prepared_block& block) {
-  const std::uint64_t starts = ~block.masks.repeats;
+ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code_table& codes,
+                                              open_run& run, const prepared_block& block,
+                                              std::uint32_t first) {
+  const std::uint64_t starts = ~block.masks.repeats & (~std::uint64_t{0} << first);
   if (starts == 0) {
-    run.count += BLOCK;
-    return;
+    run.count += BLOCK - first;
+    return true;
   }
-  const std::uint64_t continues = ~starts & 1;
-  const std::uint64_t bounds = starts | 1;  // run 0 is the open run's end, if it continues
+  const std::uint64_t continues = ~(starts >> first) & 1;
+  // Run 0 begins at `first`: it is the open run's end if that continues.
+  const std::uint64_t bounds = starts | (std::uint64_t{1} << first);
   const auto runs = static_cast<std::uint32_t>(__builtin_popcountll(bounds));
   const std::uint64_t written = ((std::uint64_t{1} << (runs - 1)) - 1) & ~continues;
   const auto found = kernels::find_block_runs(block.bytes + 1, bounds);
-  if (!kernels::runs_short(found, written)) {
-    block.masks = find_runs(block.bytes);
-    kernels::write_hex(block.bytes + 1, BLOCK, block.digits);
-    scan_block(out, codes, run, block, BLOCK);
-    return;
-  }
-  const auto first_end =
-      static_cast<std::uint32_t>(__builtin_ctzll((bounds >> 1) | (std::uint64_t{1} << 63))) + 1;
+  if (!kernels::runs_short(found, written)) return false;
+
+  const auto first_end = static_cast<std::uint32_t>(
+      __builtin_ctzll((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
   run.count += static_cast<std::uint32_t>(continues) * first_end;
   unsigned char* cursor = close_run(out, reserve_block_room(out), codes, run);
   cursor = kernels::write_run_codes(cursor, found, written);
   const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
   run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
   out.used = static_cast<std::size_t>(cursor - out.buffer);
+  return true;
+}
+
+run_state left_open(const open_run& run) {
+  run_state state;
+  state.count = static_cast<std::int32_t>(run.count);
+  state.byte = MIRRORED_TO_BYTE[run.mirrored];
+  return state;
 }
 
 // Blocks are prepared a few at a time and then scanned: copying digits just
@@ -214,20 +221,28 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
     }
     for (std::size_t b = 0; b < ready; ++b) {
       if constexpr (kernels::WRITES_RUN_CODES) {
-        scan_whole_block<kernels>(out, codes, run, blocks[b]);
-      } else {
-        scan_block(out, codes, run, blocks[b], BLOCK);
+        if (write_block_runs<kernels>(out, codes, run, blocks[b], 0)) continue;
+        blocks[b].masks = find_runs(blocks[b].bytes);
+        kernels::write_hex(blocks[b].bytes + 1, BLOCK, blocks[b].digits);
       }
+      scan_block(out, codes, run, blocks[b], BLOCK);
     }
   }
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
+    if constexpr (kernels::WRITES_RUN_CODES) {
+      // The block that ends with the rest, packed whole, has the rest's runs
+      // at its end, with the true byte before them.
+      if (bytes >= BLOCK) {
+        blocks[0].bytes[0] = 0;
+        blocks[0].masks = kernels::pack_block(row + 8 * (bytes - BLOCK), blocks[0].bytes);
+        if (write_block_runs<kernels>(out, codes, run, blocks[0], BLOCK - rest))
+          return left_open(run);
+      }
+    }
     prepare_short_block<kernels>(blocks[0], row, bytes, rest, byte_before);
     scan_block(out, codes, run, blocks[0], rest);
   }
-  run_state state;
-  state.count = static_cast<std::int32_t>(run.count);
-  state.byte = MIRRORED_TO_BYTE[run.mirrored];
-  return state;
+  return left_open(run);
 }
 
 run_state scan_baseline(output_stream& out, const unsigned char* row, std::size_t bytes) {
