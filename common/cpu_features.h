@@ -14,9 +14,9 @@
 #define ATKRASTER_AVX2 1
 #define ATKRASTER_TARGET_AVX2 __attribute__((target("avx2")))
 // AVX-512 with byte permutes and compresses (VBMI, VBMI2) and bit-matrix
-// products (GFNI): Ice Lake, Zen 4 and later.
+// products (GFNI), with BMI2's bit deposits: Ice Lake, Zen 4 and later.
 #define ATKRASTER_TARGET_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni")))
+  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi2")))
 #define ATKRASTER_ALWAYS_INLINE inline __attribute__((always_inline))
 inline bool cpu_has_avx2() {
   return __builtin_cpu_supports("avx2");
@@ -24,7 +24,7 @@ inline bool cpu_has_avx2() {
 inline bool cpu_has_avx512() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-         __builtin_cpu_supports("gfni");
+         __builtin_cpu_supports("gfni") && __builtin_cpu_supports("bmi2");
 }
 #else
 #define ATKRASTER_AVX2 0

@@ -236,29 +236,44 @@ ATKRASTER_TARGET_AVX2 std::size_t convert_plain_avx2(const unsigned char* chars,
   return convert_plain_vectors<avx2_ops>(chars, count, pixels, filled, wanted);
 }
 
-struct avx512_ops {
-  static constexpr std::size_t WIDTH = 64;
-  static constexpr std::uint64_t ALL = ~std::uint64_t{0};
-  ATKRASTER_TARGET_AVX512 static std::uint64_t digits(const unsigned char* chars) {
-    const __m512i zero_or_one =
-        _mm512_and_si512(_mm512_loadu_si512(chars), _mm512_set1_epi8(static_cast<char>(0xFE)));
-    return _cvtmask64_u64(_mm512_cmpeq_epi8_mask(zero_or_one, _mm512_set1_epi8('0')));
-  }
-  ATKRASTER_TARGET_AVX512 static std::uint64_t spaces(const unsigned char* chars) {
-    const __m512i v = _mm512_loadu_si512(chars);
-    const __mmask64 tab_to_return =
-        _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(9)), _mm512_set1_epi8(4));
-    return _cvtmask64_u64(tab_to_return | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')));
-  }
-  ATKRASTER_TARGET_AVX512 static void store_pixels(unsigned char* to, const unsigned char* chars) {
-    _mm512_storeu_si512(to, _mm512_sub_epi8(_mm512_loadu_si512(chars), _mm512_set1_epi8('0')));
-  }
-};
+ATKRASTER_TARGET_AVX512 __m512i bytes_of(int value) {
+  return _mm512_set1_epi8(static_cast<char>(value));
+}
 
+// Sixty-four characters at a time, with no dependence between one vector and
+// the next but the pixel count: a compress (VBMI2) squeezes the digits
+// together, and whitespace just drops out. Where the row ends inside the
+// vector, the characters up to its last pixel are taken.
 ATKRASTER_TARGET_AVX512 std::size_t convert_plain_avx512(const unsigned char* chars,
                                                          std::size_t count, unsigned char* pixels,
                                                          std::size_t* filled, std::size_t wanted) {
-  return convert_plain_vectors<avx512_ops>(chars, count, pixels, filled, wanted);
+  std::size_t i = 0;
+  while (i + 64 <= count && *filled < wanted) {
+    const __m512i v = _mm512_loadu_si512(chars + i);
+    const std::uint64_t digits =
+        _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_and_si512(v, bytes_of(0xFE)), bytes_of('0')));
+    // ' ' and '\t' to '\r' (9 to 13).
+    const std::uint64_t spaces =
+        _cvtmask64_u64(_mm512_cmple_epu8_mask(_mm512_sub_epi8(v, bytes_of(9)), bytes_of(4)) |
+                       _mm512_cmpeq_epi8_mask(v, bytes_of(' ')));
+    const std::size_t needed = wanted - *filled;
+    std::uint64_t taken = ~std::uint64_t{0};
+    std::size_t took = 64;
+    if (static_cast<std::size_t>(__builtin_popcountll(digits)) >= needed) {
+      const auto last = static_cast<std::size_t>(
+          __builtin_ctzll(_pdep_u64(std::uint64_t{1} << (needed - 1), digits)));
+      took = last + 1;
+      taken = _bzhi_u64(taken, static_cast<unsigned>(took));
+    }
+    if ((~(digits | spaces) & taken) != 0) break;
+    const std::uint64_t kept = digits & taken;
+    const auto pixel_count = static_cast<std::size_t>(__builtin_popcountll(kept));
+    _mm512_mask_storeu_epi8(pixels + *filled, _bzhi_u64(~std::uint64_t{0}, pixel_count),
+                            _mm512_maskz_compress_epi8(kept, _mm512_sub_epi8(v, bytes_of('0'))));
+    *filled += pixel_count;
+    i += took;
+  }
+  return i;
 }
 #endif
 }  // namespace

@@ -16,10 +16,10 @@ struct row_reader_kernels {
 
   // Turns the characters of a plain row in chars[0..count) into pixels from
   // pixels[*filled] on, a vector of characters at a time, skipping
-  // whitespace and making no pixel past pixels[wanted - 1]. Returns how many
-  // characters it took: it stops before a tail shorter than a vector, a
-  // vector that might give pixels past `wanted`, and a vector that holds any
-  // character but '0', '1' and whitespace.
+  // whitespace and taking nothing past the row's last pixel. Returns how
+  // many characters it took. It may stop early, leaving the rest to the
+  // caller: before a tail shorter than a vector, near the row's end, and at
+  // a vector that holds any character but '0', '1' and whitespace.
   std::size_t (*convert_plain)(const unsigned char* chars, std::size_t count, unsigned char* pixels,
                                std::size_t* filled, std::size_t wanted);
 };
