@@ -202,19 +202,21 @@ run_state left_open(const open_run& run) {
 
 // Blocks are prepared a few at a time and then scanned: copying digits just
 // written would wait for the stores to finish, and by the time a block is
-// scanned they have.
-constexpr std::size_t BLOCKS_AHEAD = 8;
+// scanned they have. Without digits to copy, fewer at a time measure faster.
+template <class kernels>
+constexpr std::size_t BLOCKS_AHEAD = kernels::WRITES_RUN_CODES ? 4 : 8;
 
 template <class kernels>
 ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* row,
                                                   std::size_t bytes) {
   const run_code_table& codes = short_run_codes();
   open_run run;
-  prepared_block blocks[BLOCKS_AHEAD];
+  constexpr std::size_t ahead = BLOCKS_AHEAD<kernels>;
+  prepared_block blocks[ahead];
   std::uint8_t byte_before = 0;
   const std::size_t whole_blocks = bytes / BLOCK;
-  for (std::size_t first = 0; first < whole_blocks; first += BLOCKS_AHEAD) {
-    const std::size_t ready = std::min(BLOCKS_AHEAD, whole_blocks - first);
+  for (std::size_t first = 0; first < whole_blocks; first += ahead) {
+    const std::size_t ready = std::min(ahead, whole_blocks - first);
     for (std::size_t b = 0; b < ready; ++b) {
       prepare_block<kernels>(blocks[b], row + 8 * BLOCK * (first + b), byte_before);
       byte_before = blocks[b].masks.last_byte;
