@@ -257,8 +257,9 @@ struct avx512_kernels {
   }
   ATKRASTER_TARGET_AVX512 static unsigned char* write_run_codes(unsigned char* cursor,
                                                                 const block_runs& runs,
-                                                                std::uint64_t written) {
-    return run_codes_avx512::write_run_codes(cursor, runs, written);
+                                                                std::uint64_t written,
+                                                                std::uint64_t starts) {
+    return run_codes_avx512::write_run_codes(cursor, runs, written, starts);
   }
 
   ATKRASTER_TARGET_AVX512 static bool all_white(const unsigned char* pixels) {

@@ -177,8 +177,9 @@ ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code
   const std::uint64_t continues = ~(starts >> first) & 1;
   // Run 0 begins at `first`: it is the open run's end if that continues.
   const std::uint64_t bounds = starts | (std::uint64_t{1} << first);
-  const auto runs = static_cast<std::uint32_t>(__builtin_popcountll(bounds));
-  const std::uint64_t written = ((std::uint64_t{1} << (runs - 1)) - 1) & ~continues;
+  const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
+  // All but the open run's end and the last run, which stays open.
+  const std::uint64_t written = bounds & ~(std::uint64_t{1} << last_start) & ~(continues << first);
   const auto found = kernels::find_block_runs(block.bytes + 1, bounds);
   if (!kernels::runs_short(found, written)) return false;
 
@@ -186,8 +187,7 @@ ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code
       __builtin_ctzll((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
   run.count += static_cast<std::uint32_t>(continues) * first_end;
   unsigned char* cursor = close_run(out, reserve_block_room(out), codes, run);
-  cursor = kernels::write_run_codes(cursor, found, written);
-  const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
+  cursor = kernels::write_run_codes(cursor, found, written, bounds);
   run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
   out.used = static_cast<std::size_t>(cursor - out.buffer);
   return true;

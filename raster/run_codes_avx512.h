@@ -2,6 +2,11 @@
 // their codes together, with AVX-512 byte compresses and permutes: no branch
 // and no loop that depends on the data, which is what rows of many short
 // runs (noise, dithering, text) need.
+//
+// The codes are made one byte to a lane, two characters a lane, and the
+// characters squeezed together: a lone byte gives its two digits, a solid run
+// its letter, and a repeated run its prefix and first digit, with its second
+// digit in the lane of its second byte, which gives nothing else.
 #pragma once
 
 #include <array>
@@ -23,33 +28,14 @@ constexpr byte_vector make_bytes(int (*byte_at)(int)) {
   return bytes;
 }
 
-// Code character t of run k goes to slot 3k + t: the repeat prefix, then the
-// first digit or the solid run's letter, then the second digit. Each 64
-// slots are gathered by two permutes: prefix and first character, then
-// those and the second character.
-struct slot_indices {
-  byte_vector prefix_or_first;
-  byte_vector or_second;
-};
-
-constexpr std::array<slot_indices, 3> make_slot_indices() {
-  std::array<slot_indices, 3> indices{};
-  for (int part = 0; part < 3; ++part) {
-    for (int j = 0; j < 64; ++j) {
-      const int run = (64 * part + j) / 3;
-      const int character = (64 * part + j) % 3;
-      indices[part].prefix_or_first[j] = static_cast<std::uint8_t>(run + (character == 1 ? 64 : 0));
-      indices[part].or_second[j] = static_cast<std::uint8_t>(character == 2 ? 64 + run : j);
-    }
-  }
-  return indices;
-}
-
 alignas(64) inline constexpr byte_vector EACH_INDEX = make_bytes([](int j) { return j; });
 alignas(64) inline constexpr byte_vector NEXT_INDEX = make_bytes([](int j) {
   return j < 63 ? j + 1 : 63;
 });
-alignas(64) inline constexpr std::array<slot_indices, 3> SLOT_INDICES = make_slot_indices();
+// The two characters of lanes 0-31, then of lanes 32-63, in order.
+alignas(64) inline constexpr std::array<byte_vector, 2> INTERLEAVE = {
+    make_bytes([](int j) { return j / 2 + (j % 2 == 1 ? 64 : 0); }),
+    make_bytes([](int j) { return 32 + j / 2 + (j % 2 == 1 ? 64 : 0); })};
 
 ATKRASTER_TARGET_AVX512 inline __m512i load(const byte_vector& bytes) {
   return _mm512_load_si512(bytes.data());
@@ -59,8 +45,8 @@ ATKRASTER_TARGET_AVX512 inline __m512i bytes_of(int value) {
   return _mm512_set1_epi8(static_cast<char>(value));
 }
 
-// A block's runs, one to a lane: how long each is (but the last, which may
-// go on into the next block) and its mirrored byte.
+// A block's bytes and, in the lane where each run starts, its length (but
+// for the last run, which may go on into the next block).
 struct block_runs {
   __m512i length;
   __m512i value;
@@ -71,25 +57,29 @@ struct block_runs {
 constexpr int LONGEST_RUN = 16;
 
 // The runs of the 64 mirrored bytes at `block` that start at the set bits of
-// `starts` (bit 0 always set).
+// `starts`: the starts are squeezed together, each lined up with the next,
+// and the next start spread back to the lane of its run's start.
 ATKRASTER_TARGET_AVX512 inline block_runs find_block_runs(const std::uint8_t* block,
                                                           std::uint64_t starts) {
   const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
-  return {_mm512_sub_epi8(_mm512_permutexvar_epi8(load(NEXT_INDEX), start), start),
-          _mm512_permutexvar_epi8(start, _mm512_loadu_si512(block))};
+  const __m512i next =
+      _mm512_maskz_expand_epi8(starts, _mm512_permutexvar_epi8(load(NEXT_INDEX), start));
+  return {_mm512_sub_epi8(next, load(EACH_INDEX)), _mm512_loadu_si512(block)};
 }
 
-// True if none of the runs numbered in `written` is over LONGEST_RUN bytes.
+// True if none of the runs starting at the set bits of `written` is over
+// LONGEST_RUN bytes.
 ATKRASTER_TARGET_AVX512 inline bool runs_short(const block_runs& runs, std::uint64_t written) {
   return _mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(LONGEST_RUN)) == 0;
 }
 
-// Writes the codes of the runs numbered in `written` (run k starts at the
-// k-th start), all short, and returns the cursor after them. Writes up to 64
-// bytes past the codes.
+// Writes the codes of the runs starting at the set bits of `written`, all
+// short, out of those starting at the set bits of `starts`, and returns the
+// cursor after them. Writes up to 64 bytes past the codes.
 ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cursor,
                                                               const block_runs& runs,
-                                                              std::uint64_t written) {
+                                                              std::uint64_t written,
+                                                              std::uint64_t starts) {
   const __m512i length = runs.length;
   const __m512i value = runs.value;
   // The packed byte's high nibble is the mirrored byte's low nibble mirrored.
@@ -102,22 +92,23 @@ ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cur
 
   // 0x00 and 0xFF are the bytes that are at most 1 once 1 is added; their
   // letters are 'f' + n and 'F' + n, and 'f' - 'F' is 0x20, a bit of 0xFF.
-  const __mmask64 solid = _mm512_cmple_epu8_mask(_mm512_add_epi8(value, bytes_of(1)), bytes_of(1));
+  const std::uint64_t solid =
+      _cvtmask64_u64(_mm512_cmple_epu8_mask(_mm512_add_epi8(value, bytes_of(1)), bytes_of(1)));
+  const std::uint64_t single = starts & (starts >> 1);
+  const std::uint64_t lone = written & ~solid & single;
+  const std::uint64_t repeated = written & ~solid & ~single;
   const __m512i letter = _mm512_sub_epi8(_mm512_add_epi8(length, bytes_of('f')),
                                          _mm512_and_si512(value, bytes_of(0x20)));
-  const __mmask64 to_write = _cvtu64_mask64(written);
-  const __mmask64 with_digits = _kandn_mask64(solid, to_write);
-  const __mmask64 repeated =
-      _kandn_mask64(_mm512_cmpeq_epi8_mask(length, bytes_of(1)), with_digits);
 
   // Characters that are not written stay 0 and are squeezed out.
-  const __m512i prefix = _mm512_maskz_add_epi8(repeated, length, bytes_of('!' - 2));
-  const __m512i first =
-      _mm512_maskz_mov_epi8(to_write, _mm512_mask_blend_epi8(solid, first_digit, letter));
-  const __m512i second = _mm512_maskz_mov_epi8(with_digits, second_digit);
-  for (const slot_indices& part : SLOT_INDICES) {
-    const __m512i two = _mm512_permutex2var_epi8(prefix, load(part.prefix_or_first), first);
-    const __m512i characters = _mm512_permutex2var_epi8(two, load(part.or_second), second);
+  __m512i first = _mm512_maskz_mov_epi8(lone, first_digit);
+  first = _mm512_mask_mov_epi8(first, written & solid, letter);
+  first = _mm512_mask_add_epi8(first, repeated, length, bytes_of('!' - 2));
+  first = _mm512_mask_mov_epi8(first, repeated << 1, second_digit);
+  const __m512i second =
+      _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(lone, second_digit), repeated, first_digit);
+  for (const byte_vector& half : INTERLEAVE) {
+    const __m512i characters = _mm512_permutex2var_epi8(first, load(half), second);
     const __mmask64 kept = _mm512_test_epi8_mask(characters, characters);
     _mm512_storeu_si512(cursor, _mm512_maskz_compress_epi8(kept, characters));
     cursor += __builtin_popcountll(_cvtmask64_u64(kept));
