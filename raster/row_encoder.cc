@@ -175,7 +175,7 @@ ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code
     return true;
   }
   const std::uint64_t continues = ~(starts >> first) & 1;
-  // Run 0 begins at `first`: it is the open run's end if that continues.
+  // A run begins at `first`: the open run's end, if that goes on into it.
   const std::uint64_t bounds = starts | (std::uint64_t{1} << first);
   const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
   // All but the open run's end and the last run, which stays open.
