@@ -216,11 +216,9 @@ struct avx2_kernels {
             static_cast<std::uint8_t>(_mm256_extract_epi8(high, 31))};
   }
 
-  // The packed byte's high nibble is the mirrored byte's low nibble mirrored,
-  // and the other way round, so one 16-entry table gives both digits.
+  // The digits come from MIRRORED_NIBBLE_DIGITS by byte shuffles.
   ATKRASTER_TARGET_AVX2 static void write_hex(const std::uint8_t* mirrored, std::size_t,
                                               char* digits) {
-    static constexpr char MIRRORED_NIBBLE_DIGITS[17] = "084c2a6e195d3b7f";
     const __m256i table = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -312,15 +310,6 @@ struct avx512_kernels {
   // digits straight into their order.
   ATKRASTER_TARGET_AVX512 static void write_hex(const std::uint8_t* mirrored, std::size_t,
                                                 char* digits) {
-    static constexpr char MIRRORED_NIBBLE_DIGITS[17] = "084c2a6e195d3b7f";
-    alignas(64) static constexpr std::uint8_t INTERLEAVE[2][64] = {
-        {0,  64, 1,  65, 2,  66, 3,  67, 4,  68, 5,  69, 6,  70, 7,  71, 8,  72, 9,  73, 10, 74,
-         11, 75, 12, 76, 13, 77, 14, 78, 15, 79, 16, 80, 17, 81, 18, 82, 19, 83, 20, 84, 21, 85,
-         22, 86, 23, 87, 24, 88, 25, 89, 26, 90, 27, 91, 28, 92, 29, 93, 30, 94, 31, 95},
-        {32, 96,  33, 97,  34, 98,  35, 99,  36, 100, 37, 101, 38, 102, 39, 103,
-         40, 104, 41, 105, 42, 106, 43, 107, 44, 108, 45, 109, 46, 110, 47, 111,
-         48, 112, 49, 113, 50, 114, 51, 115, 52, 116, 53, 117, 54, 118, 55, 119,
-         56, 120, 57, 121, 58, 122, 59, 123, 60, 124, 61, 125, 62, 126, 63, 127}};
     const __m512i table = _mm512_broadcast_i32x4(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
     const __m512i nibble = _mm512_set1_epi8(0x0F);
@@ -331,7 +320,8 @@ struct avx512_kernels {
     for (int half = 0; half < 2; ++half) {
       _mm512_storeu_si512(
           digits + 64 * half,
-          _mm512_permutex2var_epi8(first, _mm512_load_si512(INTERLEAVE[half]), second));
+          _mm512_permutex2var_epi8(
+              first, run_codes_avx512::load(run_codes_avx512::INTERLEAVE[half]), second));
     }
   }
 };

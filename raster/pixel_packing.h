@@ -55,4 +55,9 @@ constexpr std::array<char, 512> make_mirrored_hex() {
 }
 
 constexpr std::array<std::uint8_t, 256> MIRRORED_TO_BYTE = make_mirrored_to_byte();
+
+// The packed byte's high nibble is the mirrored byte's low nibble mirrored,
+// and the other way round, so one 16-entry table, looked up by a nibble of
+// the mirrored byte, gives both digits.
+constexpr char MIRRORED_NIBBLE_DIGITS[17] = "084c2a6e195d3b7f";
 constexpr std::array<char, 512> MIRRORED_HEX = make_mirrored_hex();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "common/cpu_features.h"
+#include "raster/pixel_packing.h"
 
 #if ATKRASTER_AVX2
 #include <immintrin.h>
@@ -32,7 +33,8 @@ alignas(64) inline constexpr byte_vector EACH_INDEX = make_bytes([](int j) { ret
 alignas(64) inline constexpr byte_vector NEXT_INDEX = make_bytes([](int j) {
   return j < 63 ? j + 1 : 63;
 });
-// The two characters of lanes 0-31, then of lanes 32-63, in order.
+// The two characters of lanes 0-31, then of lanes 32-63, in order, from
+// vectors of first and of second characters.
 alignas(64) inline constexpr std::array<byte_vector, 2> INTERLEAVE = {
     make_bytes([](int j) { return j / 2 + (j % 2 == 1 ? 64 : 0); }),
     make_bytes([](int j) { return 32 + j / 2 + (j % 2 == 1 ? 64 : 0); })};
@@ -82,9 +84,8 @@ ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cur
                                                               std::uint64_t starts) {
   const __m512i length = runs.length;
   const __m512i value = runs.value;
-  // The packed byte's high nibble is the mirrored byte's low nibble mirrored.
-  const __m512i digit_of = _mm512_broadcast_i32x4(_mm_setr_epi8(
-      '0', '8', '4', 'c', '2', 'a', '6', 'e', '1', '9', '5', 'd', '3', 'b', '7', 'f'));
+  const __m512i digit_of = _mm512_broadcast_i32x4(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
   const __m512i nibble = bytes_of(0x0F);
   const __m512i first_digit = _mm512_shuffle_epi8(digit_of, _mm512_and_si512(value, nibble));
   const __m512i second_digit =
