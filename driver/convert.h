@@ -1,7 +1,7 @@
 // The conversion driver: reads one PBM image and writes its raster datastream.
 #pragma once
 
-#include "raster/output_stream.h"
+#include "common/output_stream.h"
 
 // Takes the command line, reads the image one row at a time and writes the
 // datastream to `out`: the header before the first row is read, each row line

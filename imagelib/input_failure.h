@@ -13,3 +13,6 @@
 
 // "row 3 of 40", counting from 1, for the row being read.
 std::string row_position(const pbm_input& input);
+
+// A character for a message: 'x' if printable, otherwise "byte 0x07".
+std::string describe_character(int c);

@@ -1,13 +1,14 @@
-// Our image-reading layer: the operations the conversion driver calls to take
-// the command line and read a PBM image one row at a time. Every failure is
-// thrown as pbm_error; nothing here prints an error or ends the process,
-// except --help and --version, which pbm_init answers and exits 0.
+// Our image layer: the operations the drivers call to take the command line,
+// read a PBM image one row at a time and write one. Every failure is thrown
+// as pbm_error; nothing here prints an error or ends the process, except
+// --help and --version, which pbm_init answers and exits 0.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "common/output_stream.h"
 #include "imagelib/pbm_error.h"
 
 // The two-byte magic numbers, as the format code that the header read returns.
@@ -61,3 +62,14 @@ void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 
 // Closes the input unless it is standard input or memory.
 void pm_close(pbm_input& input);
+
+// A buffer for one row of `cols` pixels packed eight a byte: (cols + 7) / 8
+// bytes, uninitialised.
+row_buffer pbm_allocrow_packed(int cols);
+
+// Writes a raw (P4) header. Several images may follow one another in a stream.
+void pbm_writepbminit(output_stream& out, int cols, int rows);
+
+// Writes one row of `cols` pixels packed eight a byte, leftmost in the high
+// bit; the padding bits of the last byte are written as 0 whatever they were.
+void pbm_writepbmrow_packed(output_stream& out, const unsigned char* packed, int cols);

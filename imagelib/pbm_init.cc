@@ -25,10 +25,13 @@ std::string usage_line(const char* synopsis) {
 std::string help_text() {
   return std::string(PROGRAM_NAME) +
          " converts a black-and-white PBM image (plain P1 or raw P4) into an\n"
-         "Andrew Toolkit raster object, written as a text datastream on standard output.\n\n" +
-         usage_line(PROGRAM_SYNOPSIS) +
-         "\n\nWith no pbmfile, or when pbmfile is \"-\", the image is read from standard input.\n\n"
+         "Andrew Toolkit raster object, written as a text datastream on standard output.\n"
+         "With -d it goes the other way: every raster object in ATK data, alone or inside\n"
+         "a document, becomes a raw (P4) PBM image on standard output.\n\n" +
+         usage_line(PROGRAM_SYNOPSIS) + "\n       " + PROGRAM_NAME + " " + DECODE_SYNOPSIS +
+         "\n\nWith no file, or when it is \"-\", the input is standard input.\n\n"
          "options:\n"
+         "  -d, --decode read ATK data and write PBM images\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"
          "  --           end of options: a following argument is a file name\n";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -40,6 +41,13 @@ void fail_short_read(const pbm_input& input, const std::string& what) {
 
 std::string row_position(const pbm_input& input) {
   return "row " + std::to_string(input.rows_read + 1) + " of " + std::to_string(input.rows);
+}
+
+std::string describe_character(int c) {
+  if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02x", c);
+  return std::string("byte ") + hex;
 }
 
 bool fill_buffer(pbm_input& input) {

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string describe_character(int c) {
-  if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02x", c);
-  return std::string("byte ") + hex;
-}
-
 [[noreturn]] void fail_bad_character(const pbm_input& input, int c) {
   fail(input, "unexpected " + describe_character(c) + " in " + row_position(input) +
                   " (a plain PBM row holds only '0' and '1')");
@@ -80,13 +73,24 @@ void row_deleter::operator()(unsigned char* row) const {
   ::operator delete[](row, std::align_val_t{ROW_ALIGNMENT});
 }
 
-row_buffer pm_allocrow(int count, std::size_t size) {
-  const std::size_t bytes = static_cast<std::size_t>(count < 0 ? 0 : count) * size;
+namespace {
+
+row_buffer allocate_row(std::size_t bytes, int pixels) {
   auto* buffer = static_cast<unsigned char*>(
       ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{ROW_ALIGNMENT}, std::nothrow));
   if (buffer == nullptr)
-    throw pbm_error("out of memory for a row of " + std::to_string(count) + " pixels");
+    throw pbm_error("out of memory for a row of " + std::to_string(pixels) + " pixels");
   return row_buffer(buffer);
+}
+
+}  // namespace
+
+row_buffer pm_allocrow(int count, std::size_t size) {
+  return allocate_row(static_cast<std::size_t>(count < 0 ? 0 : count) * size, count);
+}
+
+row_buffer pbm_allocrow_packed(int cols) {
+  return allocate_row((static_cast<std::size_t>(cols < 0 ? 0 : cols) + 7) / 8, cols);
 }
 
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) {

@@ -8,3 +8,4 @@
 constexpr const char* PROGRAM_NAME = "atkraster";
 constexpr const char* PROGRAM_VERSION = ATKRASTER_VERSION;
 constexpr const char* PROGRAM_SYNOPSIS = "[pbmfile]";
+constexpr const char* DECODE_SYNOPSIS = "-d [atkfile]";

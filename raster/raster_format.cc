@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::uint32_t MAX_SOLID_RUN = 20;     // 'z' and 'Z'
-constexpr std::uint32_t MAX_REPEATED_RUN = 16;  // '/'
-
 void write_solid_run(output_stream& out, char one_byte_code, std::uint32_t count) {
   const char full_code = static_cast<char>(one_byte_code + MAX_SOLID_RUN - 1);
   // Full chunks first, as many at a time as the buffer has room for.
@@ -46,8 +43,8 @@ void write_raster_header(output_stream& out, std::int32_t cols, std::int32_t row
 }
 
 void write_run(output_stream& out, std::uint8_t byte, std::uint32_t count) {
-  if (byte == 0x00) return write_solid_run(out, 'g', count);
-  if (byte == 0xFF) return write_solid_run(out, 'G', count);
+  if (byte == 0x00) return write_solid_run(out, WHITE_RUN_BASE + 1, count);
+  if (byte == 0xFF) return write_solid_run(out, BLACK_RUN_BASE + 1, count);
 
   const char high = hex_digits[byte >> 4];
   const char low = hex_digits[byte & 15];
@@ -56,7 +53,7 @@ void write_run(output_stream& out, std::uint8_t byte, std::uint32_t count) {
     put_char(out, high);
     put_char(out, low);
   }
-  if (count > 1) put_char(out, static_cast<char>(31 + count));
+  if (count > 1) put_char(out, static_cast<char>(REPEAT_BASE + count));
   put_char(out, high);
   put_char(out, low);
 }

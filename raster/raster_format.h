@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "raster/output_stream.h"
+#include "common/output_stream.h"
 
 constexpr int RASTER_OBJECT_ID = 1;
 constexpr int RASTER_VERSION = 2;
@@ -27,6 +27,17 @@ constexpr int RASTER_OPTIONS = 0;
 constexpr int RASTER_SCALE = 65536;  // 1.0 in 16.16 fixed point
 
 constexpr char hex_digits[] = "0123456789abcdef";
+
+// The run codes: a solid run of n bytes is the letter n places after
+// WHITE_RUN_BASE or BLACK_RUN_BASE, and a repeat prefix for n copies of a
+// byte is the character with code REPEAT_BASE + n.
+constexpr std::uint32_t MAX_SOLID_RUN = 20;     // 'z' and 'Z'
+constexpr std::uint32_t MAX_REPEATED_RUN = 16;  // '/'
+constexpr char WHITE_RUN_BASE = 'f';            // 'g' is one 0x00 byte
+constexpr char BLACK_RUN_BASE = 'F';            // 'G' is one 0xFF byte
+constexpr int REPEAT_BASE = 31;                 // '!' is two copies
+static_assert(WHITE_RUN_BASE + MAX_SOLID_RUN == 'z' && BLACK_RUN_BASE + MAX_SOLID_RUN == 'Z');
+static_assert(REPEAT_BASE + MAX_REPEATED_RUN == '/');
 
 // Writes the begin, raster header and bits lines.
 void write_raster_header(output_stream& out, std::int32_t cols, std::int32_t rows);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/output_stream.h"
+#include "common/output_stream.h"
 
 // The run now open in a row; count <= 0 means none. Starts and ends each row
 // at {0, 0}, so a run never reaches into the next row.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "raster/output_stream.h"
+#include "common/output_stream.h"
 
 class captured_output {
  public:

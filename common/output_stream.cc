@@ -1,4 +1,4 @@
-#include "raster/output_stream.h"
+#include "common/output_stream.h"
 
 #include <unistd.h>
 #include <cerrno>

@@ -1,0 +1,26 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "imagelib/pbm.h"
+
+void pbm_writepbminit(output_stream& out, int cols, int rows) {
+  put_text(out, "P4\n");
+  put_decimal(out, cols);
+  put_char(out, ' ');
+  put_decimal(out, rows);
+  put_char(out, '\n');
+}
+
+void pbm_writepbmrow_packed(output_stream& out, const unsigned char* packed, int cols) {
+  if (cols <= 0) return;
+  const std::size_t full_bytes = static_cast<std::size_t>(cols) / 8;
+  for (std::size_t done = 0; done < full_bytes;) {
+    const std::size_t chunk = std::min(full_bytes - done, output_stream::CAPACITY);
+    std::memcpy(output_room(out, chunk), packed + done, chunk);
+    out.used += chunk;
+    done += chunk;
+  }
+  if (const int spare_bits = 8 - cols % 8; spare_bits != 8)
+    put_char(out, static_cast<char>(packed[full_bytes] & (0xFF << spare_bits)));
+}

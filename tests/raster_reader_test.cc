@@ -1,0 +1,167 @@
+// Decoding ATK data back to PBM: what real files vary in is accepted, what
+// could hide damage is refused with its line, and the word-at-a-time path
+// agrees with the character-at-a-time one.
+#include <gtest/gtest.h>
+
+#include "driver/decode.h"
+#include "raster/lone_byte_decoder.h"
+#include "raster/raster_reader.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct decode_result {
+  std::string out;
+  std::string error;  // empty when it decoded
+};
+
+decode_result decode_text(const std::string& text) {
+  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                          text.size(), "doc.atk");
+  captured_output captured;
+  decode_result result;
+  try {
+    decode_rasters(input, captured.stream());
+  } catch (const raster_error& error) {
+    result.error = error.what();
+  } catch (const pbm_error& error) {
+    result.error = error.what();
+  }
+  result.out = captured.text();
+  return result;
+}
+
+// The 10 by 2 image with the white row on top, as written and as P4.
+const std::string HEAD = "\\begindata{raster,1}\n2 0 65536 65536 0 0 10 2\nbits 1 10 2\n";
+const std::string ROWS = "h |\naac0 |\n";
+const std::string END = "\\enddata{raster, 1}\n";
+const std::string PBM = std::string("P4\n10 2\n\0\0\xAA\xC0", 12);
+
+TEST(RasterReader, AcceptsWhatRealFilesVaryIn) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string pbm;
+  } cases[] = {
+      {"as written", HEAD + ROWS + END, PBM},
+      {"CR LF line ends",
+       "\\begindata{raster,1}\r\n2 0 65536 65536 0 0 10 2\r\nbits 1 10 2\r\nh |\r\naac0 |\r\n"
+       "\\enddata{raster, 1}\r\n",
+       PBM},
+      {"tabs and breaks between codes, and inside a byte", HEAD + "h\t|\n\taa\tc\n0\r\n |\n" + END,
+       PBM},
+      {"large id, Andrew's scale, end line without a space",
+       "\\begindata{raster,4294967295}\n2 0 68266 68266 0 0 10 2\nbits 4294967295 10 2\n" + ROWS +
+           "\\enddata{raster,4294967295}",
+       PBM},
+      {"a subraster inside the bitmap",
+       "\\begindata{raster,1}\n2 0 65536 65536 3 1 7 1\nbits 1 10 2\n" + ROWS + END, PBM},
+      {"inside a document, among other objects",
+       "\\begindata{text,538976288}\n\\textdsversion{12}\nA picture:\n"
+       "\\begindata{cel,538976289}\n" +
+           HEAD + ROWS + END +
+           "\\enddata{cel,538976289}\n\\view{rasterview,1,0,0,0}\nmore text\n"
+           "\\enddata{text,538976288}\n",
+       PBM},
+      {"two rasters give two images", HEAD + ROWS + END + "text between\n" + HEAD + ROWS + END,
+       PBM + PBM},
+      {"padding bits are written as 0", HEAD + "h |\naacf |\n" + END, PBM},
+      {"no rows, and no columns",
+       "\\begindata{raster,0}\n2 0 65536 65536 0 0 5 0\nbits 0 5 0\n\\enddata{raster, 0}\n"
+       "\\begindata{raster,0}\n2 0 65536 65536 0 0 0 3\nbits 0 0 3\n\\enddata{raster, 0}\n",
+       "P4\n5 0\nP4\n0 3\n"},
+      {"long runs of every code",
+       "\\begindata{raster,1}\n2 0 65536 65536 0 0 552 1\nbits 1 552 1\nzgZG/12!12\t(34 |\n" + END,
+       "P4\n552 1\n" + std::string(21, '\0') + std::string(21, '\xFF') + std::string(18, '\x12') +
+           std::string(9, '\x34')},
+  };
+  for (const auto& c : cases) {
+    const decode_result result = decode_text(c.text);
+    EXPECT_EQ("", result.error) << c.what;
+    EXPECT_EQ(c.pbm, result.out) << c.what;
+  }
+}
+
+TEST(RasterReader, RefusesDamageAndSaysWhere) {
+  const std::string header = "\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbits 7 10 2\n";
+  const std::string pbm_head = "P4\n10 2\n";
+  const std::string first_row = pbm_head + std::string(2, '\0');
+  const struct {
+    std::string text;
+    std::string out;  // what was decoded whole before the fault
+    const char* message;
+  } cases[] = {
+      {"plain text\n", "", "no raster object found"},
+      {header + "h |\naa~c0 |\n", first_row, "line 5: unknown code '~' in row 2 of 2"},
+      {header + "h |\naaAc0 |\n", first_row, "line 5: unknown code 'A' in row 2 of 2"},
+      {header + "h |\naa\x01", first_row, "line 5: unknown code byte 0x01 in row 2 of 2"},
+      {header + "h |\naac0i |\n", first_row, "line 5: a run passes the end of row 2 of 2"},
+      {header + "h |\n\"aa |\n", first_row, "line 5: a run passes the end of row 2 of 2"},
+      {header + "h |\naa |\n", first_row, "line 5: row 2 of 2 ends short: 1 of 2 bytes"},
+      {header + "h |\naa!a |\n", first_row,
+       "line 5: expected a hex digit in row 2 of 2, found '|'"},
+      {header + "h |\naac", first_row,
+       "line 5: premature end of file: expected a hex digit in row 2 of 2"},
+      {header + "h |\n", first_row, "line 5: premature end of file: row 2 of 2 is cut short"},
+      {header + "h |\naac0 |\n", pbm_head + std::string("\0\0\xAA\xC0", 4),
+       "line 6: premature end of file: expected the end line \\enddata{raster, 7}"},
+      {header + "h |\naac0 |\nh |\n\\enddata{raster, 7}", pbm_head + std::string("\0\0\xAA\xC0", 4),
+       "line 6: expected the end line \\enddata{raster, 7}, found 'h'"},
+      {header + "h |\naac0 |\n\\enddata{raster, 8}\n", pbm_head + std::string("\0\0\xAA\xC0", 4),
+       "line 6: end line's object id 8 differs from the begin line's 7"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbits 8 10 2\n", "",
+       "line 3: bits line's object id 8 differs from the begin line's 7"},
+      {"\\begindata{raster,7}\n3 0 65536 65536 0 0 10 2\n", "",
+       "line 2: raster version 3 is not supported"},
+      {"\\begindata{raster,7}\n2 5 65536 65536 0 0 10 2\n", "",
+       "line 2: raster options 5 are not supported"},
+      {"\\begindata{raster,7}\n2 0 0 65536 0 0 10 2\n", "",
+       "line 2: horizontal scale 0 is not positive"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 11 2\nbits 7 10 2\n", "",
+       "line 3: subraster 0 0 11 2 does not lie inside the 10 by 2 bitmap"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 2147483647 0 1 2\nbits 7 10 2\n", "",
+       "line 3: subraster 2147483647 0 1 2 does not lie inside the 10 by 2 bitmap"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbits 7 2147483648 2\n", "",
+       "line 3: width too large (at most 2147483647)"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbits 7 -10 2\n", "",
+       "line 3: expected the width, found '-'"},
+      {"\\begindata{raster,4294967296}\n", "", "line 1: object id too large (at most 4294967295)"},
+      {"\\begindata{raster,x}\n", "", "line 1: expected the object id, found 'x'"},
+      {"\\begindata{raster,7]\n", "", "line 1: expected '}' after the object id, found ']'"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbots 7 10 2\n", "",
+       "line 3: expected the bits line, found 'o'"},
+  };
+  for (const auto& c : cases) {
+    const decode_result result = decode_text(c.text);
+    EXPECT_EQ(std::string("doc.atk: ") + c.message, result.error) << c.text;
+    EXPECT_EQ(c.out, result.out) << c.text;
+  }
+}
+
+TEST(LoneByteDecoder, FindsExactlyTheHexDigitsInEveryLane) {
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    for (int lane = 0; lane < 8; ++lane) {
+      // The other lanes hold neighbours that could carry or borrow into it.
+      const std::uint64_t others = 0xFF7F6630392F6167ULL & ~(std::uint64_t{0xFF} << (8 * lane));
+      const std::uint64_t chars = others | std::uint64_t{c} << (8 * lane);
+      EXPECT_EQ(digit, ((hex_digit_lanes(chars) >> (8 * lane + 7)) & 1) != 0)
+          << "character " << c << " in lane " << lane;
+    }
+  }
+}
+
+TEST(LoneByteDecoder, DecodesEveryByteInEveryPosition) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (int position = 0; position < 4; ++position) {
+      char text[9] = "0f1e2d3c";
+      text[2 * position] = hex_digits[byte >> 4];
+      text[2 * position + 1] = hex_digits[byte & 15];
+      const std::uint32_t bytes =
+          hex_pairs_to_bytes(load_little_endian_u64(reinterpret_cast<unsigned char*>(text)));
+      EXPECT_EQ(byte, (bytes >> (8 * position)) & 0xFF) << text;
+    }
+  }
+}
+
+}  // namespace
