@@ -11,20 +11,6 @@ namespace {
 
 const std::string ERROR_PREFIX = "atkraster: standard input: ";
 
-// AddressSanitizer keeps a shadow byte for every 8 bytes allocated, and
-// writes those of a 2 GB row when it is allocated.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long SANITIZER_SHADOW_KIB = 2000000000L / 8 / 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long SANITIZER_SHADOW_KIB = 2000000000L / 8 / 1024;
-#else
-constexpr long SANITIZER_SHADOW_KIB = 0;
-#endif
-#else
-constexpr long SANITIZER_SHADOW_KIB = 0;
-#endif
-
 std::string header_lines(const char* cols, const char* rows) {
   return std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 ") + cols + " " + rows +
          "\nbits 1 " + cols + " " + rows + "\n";
@@ -96,7 +82,9 @@ TEST(BadInput, HugeSizeWithLittleDataFailsQuicklyInLittleMemory) {
     EXPECT_EQ(header_lines("2000000000", "2000000000"), result.out) << magic;
     EXPECT_EQ(ERROR_PREFIX + "premature end of file in row 1 of 2000000000\n", result.err) << magic;
     // The 2 GB row is allocated but never filled.
-    EXPECT_LT(result.peak_memory_kib, tiny_image_peak + SANITIZER_SHADOW_KIB + 16 * 1024) << magic;
+    EXPECT_LT(result.peak_memory_kib,
+              tiny_image_peak + sanitizer_shadow_kib(2000000000) + 16 * 1024)
+        << magic;
   }
 }
 

@@ -1,7 +1,8 @@
 // Round trips: every image encodes to a datastream that the strict reader
 // decodes back to exactly its pixels, packed with zero padding bits; through
 // each row scanner, through the image layer from P4 and P1, and through the
-// whole program.
+// whole program. Decoding gives back every image, and every datastream the
+// encoder writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/decode.h"
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
 #include "raster/row_encoder.h"
@@ -164,6 +166,29 @@ TEST(RoundTrip, WholeProgramGivesOneDatastreamForP4AndP1) {
       ASSERT_EQ(0, raw.status) << raw.err;
       ASSERT_EQ(raw.out, plain.out) << "seed " << seed - 1 << ", " << cols << " columns";
       EXPECT_EQ(packed_rows(image), read_datastream(raw.out).packed_rows) << "seed " << seed - 1;
+    }
+  }
+}
+
+std::string decode_to_pbm(const std::string& datastream) {
+  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(datastream.data()),
+                                          datastream.size(), "memory");
+  captured_output captured;
+  decode_rasters(input, captured.stream());
+  return captured.text();
+}
+
+TEST(RoundTrip, DecodingGivesBackEveryImageAndEveryDatastream) {
+  std::uint64_t seed = 3'000'000;
+  for (int cols : {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 257, 4960, 20000}) {
+    for (int rows : {0, 1, 4}) {
+      for (int kind = 0; kind < SHAPES; ++kind) {
+        const bitmap image = make_image(seed++, cols, rows, static_cast<shape>(kind));
+        const std::string datastream = encode_with(row_scanners().back(), image);
+        const std::string pbm = decode_to_pbm(datastream);
+        ASSERT_EQ(raw_pbm(image), pbm) << "seed " << seed - 1 << ", " << cols << " x " << rows;
+        ASSERT_EQ(datastream, encode_through_layer(pbm)) << "seed " << seed - 1;
+      }
     }
   }
 }

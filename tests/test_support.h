@@ -46,3 +46,20 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
 
 // Writes `contents` to a new temporary file and returns its path.
 std::string temporary_file(const std::string& contents);
+
+// AddressSanitizer keeps a shadow byte for every 8 bytes allocated, and
+// writes those of a large allocation when it is made: the memory in KiB that
+// an allocation of `bytes` adds under it, 0 in other builds.
+constexpr long sanitizer_shadow_kib(long long bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long>(bytes / 8 / 1024);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return static_cast<long>(bytes / 8 / 1024);
+#else
+  return 0 * bytes;
+#endif
+#else
+  return 0 * bytes;
+#endif
+}
