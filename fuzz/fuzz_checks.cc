@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "driver/decode.h"
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
+#include "raster/raster_reader.h"
 #include "raster/row_encoder.h"
 #include "tests/captured_output.h"
 #include "tests/datastream_reader.h"
@@ -97,4 +99,75 @@ std::string check_datastream_reader(const std::uint8_t* data, std::size_t size) 
   }
   write_raster_trailer(out.stream());
   return compare(out.text(), decoded.cols, decoded.rows, decoded.packed_rows);
+}
+
+namespace {
+
+// Decodes with the program's own loop; false if it refused the data.
+bool decode_to_pbm(const std::string& data, std::string& pbm) {
+  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
+                                          data.size(), "fuzz input");
+  captured_output out;
+  try {
+    decode_rasters(input, out.stream());
+  } catch (const raster_error&) {
+    return false;
+  } catch (const pbm_error&) {
+    return false;
+  }
+  pbm = out.text();
+  return true;
+}
+
+std::string pbm_of(const decoded_raster& raster) {
+  std::string pbm = "P4\n" + std::to_string(raster.cols) + " " + std::to_string(raster.rows) + "\n";
+  const int spare_bits = (8 - raster.cols % 8) % 8;
+  for (std::vector<std::uint8_t> row : raster.packed_rows) {
+    row.back() = static_cast<std::uint8_t>(row.back() & (0xFF << spare_bits));
+    pbm.append(row.begin(), row.end());
+  }
+  return pbm;
+}
+
+// Splits the decoder's output into its images, encodes each and decodes
+// the datastream again: each must come back byte for byte.
+std::string check_images_round_trip(const std::string& pbm) {
+  pbm_input images = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
+                                           pbm.size(), "decoded images");
+  try {
+    while (images.next != images.end) {
+      const unsigned char* start = images.next;
+      int cols = 0, rows = 0, format = 0;
+      pbm_readpbminit(images, &cols, &rows, &format);
+      const auto row = pm_allocrow(cols, 1);
+      captured_output datastream;
+      write_raster_header(datastream.stream(), cols, rows);
+      for (int r = 0; r < rows && cols > 0; ++r) {
+        pbm_readpbmrow(images, row.get(), cols, format);
+        encode_row(datastream.stream(), row.get(), cols);
+      }
+      write_raster_trailer(datastream.stream());
+      std::string again;
+      if (!decode_to_pbm(datastream.text(), again)) return "decoder refused the encoder's output";
+      if (again != std::string(start, images.next)) return "an image did not survive a round trip";
+    }
+  } catch (const pbm_error& error) {
+    return std::string("decoder wrote a bad PBM image: ") + error.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_decoding(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string pbm;
+  const bool decoded = decode_to_pbm(text, pbm);
+  try {
+    const decoded_raster strict = read_datastream(text);
+    if (!decoded) return "decoder refused a datastream that the strict reader took";
+    if (pbm != pbm_of(strict)) return "decoder and strict reader give different images";
+  } catch (const datastream_error&) {
+  }
+  return decoded ? check_images_round_trip(pbm) : "";
 }

@@ -18,3 +18,8 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size);
 // Feeds `data` to the strict datastream reader; what it accepts must encode
 // back to a datastream that decodes to the same pixels.
 std::string check_datastream_reader(const std::uint8_t* data, std::size_t size);
+
+// Decodes `data` as the program does with -d. What the strict reader accepts
+// the decoder must accept, giving the same pixels; every image the decoder
+// writes must encode to a datastream that decodes back to it.
+std::string check_decoding(const std::uint8_t* data, std::size_t size);

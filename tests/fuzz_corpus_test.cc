@@ -31,6 +31,9 @@ void replay(const char* corpus, check run_check) {
 TEST(FuzzCorpus, ConversionInputs) {
   replay("conversion", check_conversion);
 }
+TEST(FuzzCorpus, DecodingInputs) {
+  replay("decoding", check_decoding);
+}
 TEST(FuzzCorpus, DatastreamInputs) {
   replay("datastream", check_datastream_reader);
 }
