@@ -1,5 +1,6 @@
 // Times the built atkraster against the pure-I/O baseline on generated
-// images, interleaved round by round, and prints the medians.
+// images, interleaved round by round, and prints the medians: converting
+// each image, then decoding the datastreams of the raw ones with -d.
 //   conversion_bench [--rounds N] [--seed S] [--keep]
 #include <fcntl.h>
 #include <sched.h>
@@ -85,6 +86,25 @@ std::vector<bench_input> make_inputs(const std::string& dir, std::uint64_t seed)
   return inputs;
 }
 
+// Times `program` against the baseline, which reads the same input and
+// writes as many bytes, interleaved round by round; prints one table line.
+void time_against_baseline(const bench_input& input, const std::vector<std::string>& program,
+                           int rounds) {
+  const std::vector<std::string> baseline = {IO_BASELINE_BINARY, input.path,
+                                             std::to_string(input.output_bytes)};
+  std::vector<double> program_times, baseline_times, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    baseline_times.push_back(run_timed(baseline, "/dev/null"));
+    program_times.push_back(run_timed(program, "/dev/null"));
+    ratios.push_back(program_times.back() / baseline_times.back());
+  }
+  const double megabytes = input.input_bytes / 1e6;
+  std::printf("%-18s %9.1f %9.1fms %9.1fms %10.0f %7.2f\n", input.name.c_str(), megabytes,
+              median(program_times) * 1e3, median(baseline_times) * 1e3,
+              megabytes / median(program_times), median(ratios));
+  std::fflush(stdout);
+}
+
 // The date, the processor and the number of CPUs, for the record.
 void describe_machine(long cpus) {
   char date[32];
@@ -135,27 +155,23 @@ int main(int argc, char** argv) {
   char dir_template[] = "/tmp/atkraster-bench-XXXXXX";
   const std::string dir = mkdtemp(dir_template);
   std::vector<bench_input> inputs = make_inputs(dir, seed);
-  const std::string converted = dir + "/converted.atk";
 
   std::printf("%-18s %9s %11s %11s %10s %7s\n", "input", "input MB", "atkraster", "I/O only",
               "MB/s", "ratio");
+  std::vector<bench_input> datastreams;
   for (bench_input& input : inputs) {
+    const std::string converted = input.path + ".atk";
     run_timed({ATKRASTER_BINARY, input.path}, converted.c_str());  // also warms the cache
     input.output_bytes = file_size(converted);
-    const std::vector<std::string> convert = {ATKRASTER_BINARY, input.path};
-    const std::vector<std::string> baseline = {IO_BASELINE_BINARY, input.path,
-                                               std::to_string(input.output_bytes)};
-    std::vector<double> convert_times, baseline_times, ratios;
-    for (int round = 0; round < rounds; ++round) {
-      baseline_times.push_back(run_timed(baseline, "/dev/null"));
-      convert_times.push_back(run_timed(convert, "/dev/null"));
-      ratios.push_back(convert_times.back() / baseline_times.back());
-    }
-    const double megabytes = input.input_bytes / 1e6;
-    std::printf("%-18s %9.1f %9.1fms %9.1fms %10.0f %7.2f\n", input.name.c_str(), megabytes,
-                median(convert_times) * 1e3, median(baseline_times) * 1e3,
-                megabytes / median(convert_times), median(ratios));
-    std::fflush(stdout);
+    time_against_baseline(input, {ATKRASTER_BINARY, input.path}, rounds);
+    if (input.name.find("P4") != std::string::npos)
+      datastreams.push_back({input.name, converted, input.output_bytes, input.input_bytes});
+  }
+  std::printf("\n%-18s %9s %11s %11s %10s %7s\n", "decoding (-d)", "input MB", "atkraster",
+              "I/O only", "MB/s", "ratio");
+  for (bench_input& datastream : datastreams) {
+    run_timed({ATKRASTER_BINARY, "-d", datastream.path}, "/dev/null");
+    time_against_baseline(datastream, {ATKRASTER_BINARY, "-d", datastream.path}, rounds);
   }
   std::printf("(medians of %d interleaved rounds; output %s; ratio = atkraster / I/O only)\n",
               rounds, "to /dev/null");
@@ -163,9 +179,10 @@ int main(int argc, char** argv) {
   if (keep) {
     std::fprintf(stderr, "inputs kept in %s\n", dir.c_str());
   } else {
-    for (const bench_input& input : inputs)
+    for (const bench_input& input : inputs) {
       unlink(input.path.c_str());
-    unlink(converted.c_str());
+      unlink((input.path + ".atk").c_str());
+    }
     rmdir(dir.c_str());
   }
   return 0;

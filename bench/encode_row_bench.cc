@@ -1,5 +1,6 @@
-// Microbenchmarks of the two hot loops: encode_row on rows of three kinds
-// (bytes of output a second) and the P4 and P1 row reads (pixels a second).
+// Microbenchmarks of the hot loops: encode_row on rows of three kinds
+// (bytes of output a second), the P4 and P1 row reads (pixels a second) and
+// the decoder's row reads (characters of datastream a second).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <cstdio>
 
 #include "bench/test_images.h"
+#include "driver/decode.h"
 #include "imagelib/pbm.h"
+#include "raster/raster_format.h"
 #include "raster/row_encoder.h"
 
 namespace {
@@ -78,5 +81,31 @@ void read_rows(benchmark::State& state) {
 }
 BENCHMARK(read_rows)->Args({0, 0})->Args({0, 2})->Args({1, 0})->Args({1, 2})->ArgNames(
     {"plain", "document/dithered/noise"});
+
+void decode_rows(benchmark::State& state) {
+  const pixel_image image = image_of_kind(static_cast<int>(state.range(0)));
+  static output_stream out(open("/dev/null", O_WRONLY));
+  const int datastream_fd =
+      open("/tmp/atkraster-decode-bench.atk", O_RDWR | O_CREAT | O_TRUNC, 0600);
+  output_stream datastream(datastream_fd);
+  write_raster_header(datastream, image.cols, image.rows);
+  for (int r = 0; r < image.rows; ++r)
+    encode_row(datastream, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+  write_raster_trailer(datastream);
+  flush_output(datastream);
+  std::string text(static_cast<std::size_t>(lseek(datastream_fd, 0, SEEK_END)), '\0');
+  if (pread(datastream_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    state.SkipWithError("cannot read the datastream back");
+  close(datastream_fd);
+  unlink("/tmp/atkraster-decode-bench.atk");
+  for (auto _ : state) {
+    pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                            text.size(), "memory");
+    decode_rasters(input, out);
+    out.used = 0;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(decode_rows)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"document/dithered/noise"});
 
 }  // namespace

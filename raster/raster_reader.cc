@@ -6,8 +6,8 @@
 
 #include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
-#include "raster/lone_byte_decoder.h"
 #include "raster/raster_format.h"
+#include "raster/row_code_decoder.h"
 
 namespace {
 
@@ -15,32 +15,6 @@ constexpr char BEGIN_TEXT[] = "\\begindata{raster,";
 constexpr char END_TEXT[] = "\\enddata{raster,";
 constexpr std::uint64_t MAX_SIZE = INT32_MAX;
 constexpr std::uint64_t MAX_ID = UINT32_MAX;
-
-// What a character means in a row: a whole code (a solid run of `value`
-// bytes), the start of one (a repeat prefix for `value` copies, or a digit
-// of value `value`), the row's end, or nothing (space) or a fault.
-enum class code_kind : std::uint8_t { bad, space, row_end, white_run, black_run, repeat, digit };
-struct code_meaning {
-  code_kind kind = code_kind::bad;
-  std::uint8_t value = 0;
-};
-
-constexpr std::array<code_meaning, 256> make_code_meanings() {
-  std::array<code_meaning, 256> table{};
-  for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
-    table[static_cast<unsigned char>(c)] = {code_kind::space, 0};
-  table['|'] = {code_kind::row_end, 0};
-  for (std::uint32_t n = 1; n <= MAX_SOLID_RUN; ++n) {
-    table[WHITE_RUN_BASE + n] = {code_kind::white_run, static_cast<std::uint8_t>(n)};
-    table[BLACK_RUN_BASE + n] = {code_kind::black_run, static_cast<std::uint8_t>(n)};
-  }
-  for (std::uint32_t n = 2; n <= MAX_REPEATED_RUN; ++n)
-    table[REPEAT_BASE + n] = {code_kind::repeat, static_cast<std::uint8_t>(n)};
-  for (std::uint8_t digit = 0; digit < 16; ++digit)
-    table[static_cast<unsigned char>(hex_digits[digit])] = {code_kind::digit, digit};
-  return table;
-}
-constexpr std::array<code_meaning, 256> CODE_MEANINGS = make_code_meanings();
 
 bool is_space(int c) {
   return c != EOF && CODE_MEANINGS[static_cast<unsigned char>(c)].kind == code_kind::space;
@@ -194,7 +168,7 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
     filled += count;
   };
   for (;;) {
-    filled = decode_lone_bytes(reader.input, packed, filled, size);
+    filled = decode_row_codes(reader.input, packed, filled, size);
     const int c = next_char(reader);
     if (c == EOF) fail_found(reader, c, row_name(raster, row) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];

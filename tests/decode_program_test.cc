@@ -70,7 +70,8 @@ std::string white_raster(int cols, int rows) {
 }
 
 // A child's peak memory counts what it shared with this process when it was
-// forked, so each figure is compared with one measured just before it.
+// forked, so each figure is compared with one measured just before it, with
+// this process holding the same.
 TEST(DecodeProgram, MemoryGoesWithOneRowNotTheImage) {
   const long tiny_peak = run_program({"-d"}, white_raster(8, 1)).peak_memory_kib;
   // A huge declared row is allocated but never filled.
@@ -80,8 +81,10 @@ TEST(DecodeProgram, MemoryGoesWithOneRowNotTheImage) {
   EXPECT_EQ("P4\n2147483647 2147483647\n", huge.out);
   EXPECT_LT(huge.peak_memory_kib, tiny_peak + sanitizer_shadow_kib(2147483647 / 8) + 16 * 1024);
 
-  const long strip_peak = run_program({"-d"}, white_raster(20000, 10)).peak_memory_kib;
-  const program_result page = run_program({"-d"}, white_raster(20000, 20000));
+  const std::string strip_text = white_raster(20000, 10);
+  const std::string page_text = white_raster(20000, 20000);
+  const long strip_peak = run_program({"-d"}, strip_text).peak_memory_kib;
+  const program_result page = run_program({"-d"}, page_text);
   ASSERT_EQ(0, page.status);
   EXPECT_EQ(2500u * 20000 + 15, page.out.size());
   EXPECT_LT(page.peak_memory_kib, strip_peak + 1024);
