@@ -165,8 +165,8 @@ inline const unsigned char* decode_codes_by_window(const unsigned char* next,
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
       if (code.kind == fast_kind::stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0))
         return next + at + lone;
-      const std::uint8_t repeated =
-          static_cast<std::uint8_t>(hex_pairs_to_bytes(load_little_endian_u64(next + code_at + 1)));
+      const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
+                                                      CODE_MEANINGS[next[code_at + 2]].value);
       std::memset(packed + filled, repeat ? repeated : code.solid, WIDE_RUN_STORE);
       filled += code.count;
       at = code_at + 1 + 2 * repeat;
