@@ -1,15 +1,16 @@
 #include "driver/convert.h"
 
-#include "imagelib/pbm.h"
 #include "imagelib/program_info.h"
 #include "raster/raster_format.h"
-#include "raster/row_encoder.h"
 
 void convert(int argc, char** argv, output_stream& out) {
   pbm_init(&argc, argv);
   if (argc > 2) pm_usage(PROGRAM_SYNOPSIS);
   pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
+  convert_image(input, out, best_row_scanner());
+}
 
+void convert_image(pbm_input& input, output_stream& out, const row_scanner& scanner) {
   int cols = 0;
   int rows = 0;
   int format = 0;
@@ -17,9 +18,13 @@ void convert(int argc, char** argv, output_stream& out) {
   const auto pixel_row = pm_allocrow(cols, 1);
 
   write_raster_header(out, cols, rows);
-  for (int row = 0; row < rows; ++row) {
-    pbm_readpbmrow(input, pixel_row.get(), cols, format);
-    encode_row(out, pixel_row.get(), cols);
+  // Rows of no columns hold no data and give no line: however many there
+  // are, there is nothing to read or write.
+  if (cols > 0) {
+    for (int row = 0; row < rows; ++row) {
+      pbm_readpbmrow(input, pixel_row.get(), cols, format);
+      encode_row_with(scanner, out, pixel_row.get(), cols);
+    }
   }
   pm_close(input);
   write_raster_trailer(out);

@@ -1,9 +1,9 @@
 #include "fuzz/fuzz_checks.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "driver/convert.h"
 #include "driver/decode.h"
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
@@ -38,12 +38,8 @@ std::string compare(const std::string& datastream, int cols, int rows,
 }  // namespace
 
 std::string check_conversion(const std::uint8_t* data, std::size_t size) {
+  // The pixels as the image layer reads them, row by row, to compare with.
   pbm_input input = pbm_input_from_memory(data, size, "fuzz input");
-  // One datastream from each row scanner: all must be the same.
-  const std::vector<row_scanner> scanners = row_scanners();
-  std::vector<std::unique_ptr<captured_output>> outs;
-  for (std::size_t i = 0; i < scanners.size(); ++i)
-    outs.push_back(std::make_unique<captured_output>());
   packed_image image;
   int cols = 0, rows = 0, format = 0;
   try {
@@ -51,30 +47,29 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
     if (cols < 0 || rows < 0) return "header gave a negative size";
     if (cols > FUZZ_MAX_DIMENSION || rows > FUZZ_MAX_DIMENSION) return "";
     const auto row = pm_allocrow(cols, 1);
-    for (auto& out : outs)
-      write_raster_header(out->stream(), cols, rows);
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows && cols > 0; ++r) {
       pbm_readpbmrow(input, row.get(), cols, format);
       for (int c = 0; c < cols; ++c) {
         if (row[c] > 1) return "row read gave a pixel other than 0 or 1";
       }
-      if (cols > 0) image.push_back(pack(row.get(), cols));
-      for (std::size_t i = 0; i < scanners.size(); ++i)
-        encode_row_with(scanners[i], outs[i]->stream(), row.get(), cols);
+      image.push_back(pack(row.get(), cols));
     }
-    pm_close(input);
   } catch (const pbm_error&) {
     return "";
   }
-  const std::string datastream = [&] {
-    write_raster_trailer(outs[0]->stream());
-    return outs[0]->text();
-  }();
-  for (std::size_t i = 1; i < scanners.size(); ++i) {
-    write_raster_trailer(outs[i]->stream());
-    if (outs[i]->text() != datastream)
-      return std::string("row scanners ") + scanners[0].name + " and " + scanners[i].name +
-             " differ";
+  // The program's own loop with each row scanner: all must agree.
+  std::string datastream;
+  for (const row_scanner& scanner : row_scanners()) {
+    pbm_input again = pbm_input_from_memory(data, size, "fuzz input");
+    captured_output out;
+    try {
+      convert_image(again, out.stream(), scanner);
+    } catch (const pbm_error& error) {
+      return std::string("conversion failed where the image layer did not: ") + error.what();
+    }
+    if (datastream.empty()) datastream = out.text();
+    if (out.text() != datastream)
+      return std::string("row scanner ") + scanner.name + " differs from " + row_scanners()[0].name;
   }
   return compare(datastream, cols, rows, image);
 }

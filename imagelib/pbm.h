@@ -1,7 +1,8 @@
 // Our image layer: the operations the drivers call to take the command line,
 // read a PBM image one row at a time and write one. Every failure is thrown
-// as pbm_error; nothing here prints an error or ends the process, except
-// --help and --version, which pbm_init answers and exits 0.
+// as pbm_error; nothing here prints or ends the process, except --help and
+// --version, which pbm_init answers itself: it exits 0, or 1 with a message
+// if the answer cannot be written.
 #pragma once
 
 #include <cstddef>

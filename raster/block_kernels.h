@@ -128,7 +128,9 @@ struct baseline_kernels {
   }
 #endif
 
-  // The two hex digits of each of `count` mirrored bytes; writes 2 * BLOCK.
+  // The two hex digits of each of `count` mirrored bytes. With SSE2 it
+  // writes whole steps of 16 bytes, 2 * count rounded up to 32 characters;
+  // the plain code writes exactly 2 * count.
   static void write_hex(const std::uint8_t* mirrored, std::size_t count, char* digits) {
 #if ATKRASTER_SSE2
     const auto bytes_of = [](int value) { return _mm_set1_epi8(static_cast<char>(value)); };

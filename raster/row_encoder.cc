@@ -310,7 +310,11 @@ void encode_row_with(const row_scanner& scanner, output_stream& out, const unsig
   add_byte(state, out, static_cast<std::uint8_t>(last_byte), true);
 }
 
-void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols) {
+const row_scanner& best_row_scanner() {
   static const row_scanner best = row_scanners().back();
-  encode_row_with(best, out, row, cols);
+  return best;
+}
+
+void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols) {
+  encode_row_with(best_row_scanner(), out, row, cols);
 }

@@ -31,5 +31,6 @@ struct row_scanner {
   run_state (*scan)(output_stream& out, const unsigned char* row, std::size_t bytes);
 };
 std::vector<row_scanner> row_scanners();  // those this processor runs, best last
+const row_scanner& best_row_scanner();
 void encode_row_with(const row_scanner& scanner, output_stream& out, const unsigned char* row,
                      std::int32_t cols);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/convert.h"
 #include "driver/decode.h"
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
@@ -74,20 +75,13 @@ std::string encode_with(const row_scanner& scanner, const bitmap& image) {
   return captured.text();
 }
 
-// Reads the PBM bytes through the image layer and encodes what it read.
+// Reads the PBM bytes through the image layer and encodes what it read, with
+// the program's own loop.
 std::string encode_through_layer(const std::string& pbm) {
   pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
                                           pbm.size(), "memory");
-  int cols = 0, rows = 0, format = 0;
-  pbm_readpbminit(input, &cols, &rows, &format);
-  auto row = pm_allocrow(cols, 1);
   captured_output captured;
-  write_raster_header(captured.stream(), cols, rows);
-  for (int r = 0; r < rows; ++r) {
-    pbm_readpbmrow(input, row.get(), cols, format);
-    encode_row(captured.stream(), row.get(), cols);
-  }
-  write_raster_trailer(captured.stream());
+  convert_image(input, captured.stream(), best_row_scanner());
   return captured.text();
 }
 

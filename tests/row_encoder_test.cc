@@ -52,7 +52,7 @@ TEST(EncodeRow, PacksAndGroupsRuns) {
     EXPECT_EQ(c.line, line_for(c.bits)) << c.bits;
 }
 
-TEST(EncodeRow, SpecRowOfNinetySixPixels) {
+TEST(EncodeRow, RowWithEveryKindOfCode) {
   const std::string bits =
       "10101010"
       "10101010"
