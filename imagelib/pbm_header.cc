@@ -47,8 +47,13 @@ int skip_space_and_comments(pbm_input& input) {
   }
 }
 
+// What may stand right after a field's digits: whitespace, and a comment
+// unless the field is the height of a raw image, where exactly one
+// whitespace character marks where the raster starts.
+enum class field_end { space_or_comment, one_space };
+
 // Reads one decimal field; leaves the character after its digits unread.
-std::int32_t read_dimension(pbm_input& input, const char* field) {
+std::int32_t read_dimension(pbm_input& input, const char* field, field_end end) {
   int c = skip_space_and_comments(input);
   if (c == EOF) fail_short_read(input, std::string("premature end of file: missing ") + field);
   if (c < '0' || c > '9') fail(input, std::string("malformed ") + field + ": not a number");
@@ -59,6 +64,8 @@ std::int32_t read_dimension(pbm_input& input, const char* field) {
       fail(input, std::string(field) + " too large (at most 2147483647)");
     value = value * 10 + digit;
   }
+  if (end == field_end::one_space && c != EOF && !is_pbm_space(c))
+    fail(input, std::string("malformed ") + field + ": not followed by whitespace");
   if (c != EOF && !is_pbm_space(c) && c != '#')
     fail(input, std::string("malformed ") + field + ": not a number");
   give_back(input, c);
@@ -69,14 +76,12 @@ std::int32_t read_dimension(pbm_input& input, const char* field) {
 
 void pbm_readpbminit(pbm_input& input, int* cols, int* rows, int* format) {
   *format = read_format(input);
-  *cols = read_dimension(input, "width");
-  *rows = read_dimension(input, "height");
+  *cols = read_dimension(input, "width", field_end::space_or_comment);
   if (*format == PBM_RAW_FORMAT) {
-    // Exactly one whitespace character separates the height from the bits.
-    const int separator = next_byte(input);
-    if (separator != EOF && !is_pbm_space(separator))
-      fail(input, "malformed height: not followed by whitespace");
+    *rows = read_dimension(input, "height", field_end::one_space);
+    next_byte(input);  // the one whitespace character, or the end of the input
   } else {
+    *rows = read_dimension(input, "height", field_end::space_or_comment);
     give_back(input, skip_space_and_comments(input));
   }
   input.rows = *rows;

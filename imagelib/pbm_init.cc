@@ -5,6 +5,7 @@
 
 #include "imagelib/pbm.h"
 #include "imagelib/program_info.h"
+#include "imagelib/shown_text.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void pbm_init(int* argc, char** argv) {
         print_and_exit(help_text());
       if (std::strcmp(arg, "--version") == 0)
         print_and_exit(std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\n");
-      throw pbm_error("unknown option '" + std::string(arg) + "' (" + usage_line(PROGRAM_SYNOPSIS) +
+      throw pbm_error("unknown option '" + escaped(arg) + "' (" + usage_line(PROGRAM_SYNOPSIS) +
                       ")");
     }
     argv[kept++] = argv[i];

@@ -11,6 +11,7 @@
 #include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
+#include "imagelib/shown_text.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0  // only some systems translate line ends
@@ -25,6 +26,16 @@ ssize_t read_some(int fd, unsigned char* to, std::size_t count) {
     got = read(fd, to, count);
   } while (got < 0 && errno == EINTR);
   return got;
+}
+
+// A directory opens, on some systems even for reading, but holds no image:
+// it is refused as it is opened, named or as standard input.
+void refuse_directory(pbm_input& input) {
+  struct stat status;
+  if (fstat(input.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    pm_close(input);
+    fail(input, std::string("cannot open: ") + std::strerror(EISDIR));
+  }
 }
 
 }  // namespace
@@ -80,16 +91,13 @@ pbm_input pm_openr(const char* name) {
   if (std::strcmp(name, "-") == 0) {
     input.name = "standard input";
     input.fd = STDIN_FILENO;
+    refuse_directory(input);
   } else {
-    input.name = name;
+    input.name = shown_name(name);
     input.fd = open(name, O_RDONLY | O_BINARY);
     if (input.fd < 0) fail(input, std::string("cannot open: ") + std::strerror(errno));
     input.owns_fd = true;
-    struct stat status;
-    if (fstat(input.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-      pm_close(input);
-      fail(input, std::string("cannot open: ") + std::strerror(EISDIR));
-    }
+    refuse_directory(input);
   }
   input.buffer.reset(new (std::nothrow) unsigned char[INPUT_BUFFER_SIZE]);
   if (!input.buffer) {
@@ -109,6 +117,10 @@ pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, st
 }
 
 void pm_close(pbm_input& input) {
+  // Bytes read past the image go back where the input can seek, so that the
+  // next reader of a shared standard input starts right after the image.
+  if (input.fd >= 0 && input.next != input.end)
+    lseek(input.fd, -static_cast<off_t>(input.end - input.next), SEEK_CUR);
   if (input.owns_fd) close(input.fd);
   input.fd = -1;
   input.owns_fd = false;

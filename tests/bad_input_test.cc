@@ -40,6 +40,11 @@ TEST(BadInput, HeaderFaultsWriteNothing) {
       {"height beyond 31 bits", "P1 1 2147483648\n", "height too large (at most 2147483647)"},
       {"comment to end of file", "P1\n# scanned 1987, no data follows",
        "premature end of file: missing width"},
+      {"too short for a magic number", "P", "not a PBM image (too short for a magic number)"},
+      {"raw height then a comment", "P4 8 1#c\n\xff",
+       "malformed height: not followed by whitespace"},
+      {"raw height then another character", "P4 6 6X",
+       "malformed height: not followed by whitespace"},
   };
   for (const auto& c : cases) {
     const program_result result = run_program({}, c.input);
@@ -94,6 +99,12 @@ TEST(BadInput, FilesThatCannotBeRead) {
   EXPECT_EQ("", directory.out);
   EXPECT_EQ("atkraster: /tmp: cannot open: Is a directory\n", directory.err);
 
+  run_options from_directory;
+  from_directory.stdin_path = "/tmp";
+  const program_result directory_input = run_program({}, "", from_directory);
+  EXPECT_EQ(1, directory_input.status);
+  EXPECT_EQ(ERROR_PREFIX + "cannot open: Is a directory\n", directory_input.err);
+
   const program_result missing = run_program({"/nonexistent/scan.pbm"});
   EXPECT_EQ(1, missing.status);
   EXPECT_EQ("atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n",
@@ -113,6 +124,41 @@ TEST(BadInput, FilesThatCannotBeRead) {
   const program_result read_error = run_program({"/proc/self/mem"});
   EXPECT_EQ(1, read_error.status);
   EXPECT_EQ("atkraster: /proc/self/mem: read error: Input/output error\n", read_error.err);
+}
+
+// Names are shown so that the message stays one line and an empty name can
+// be seen: quoted and escaped where they need it.
+TEST(BadInput, NamesAndOptionsStayOnOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"no\nsuch"}, "atkraster: 'no\\nsuch': cannot open: No such file or directory\n"},
+      {{""}, "atkraster: '': cannot open: No such file or directory\n"},
+      {{"--", "tab\there\x01"},
+       "atkraster: 'tab\\there\\x01': cannot open: No such file or directory\n"},
+      {{"-\r\x7f"}, "atkraster: unknown option '-\\r\\x7f' (usage: atkraster [pbmfile])\n"},
+      {{"/nonexistent-a", "/nonexistent-b"},
+       "atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n"},
+      {{"-v"}, "atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args, "P1 1 1 1");
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ("", result.out) << c.message;
+    EXPECT_EQ(c.message, result.err);
+  }
+}
+
+TEST(BadInput, NoMemoryForARow) {
+  if (sanitizer_shadow_kib(1 << 30) != 0)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  run_options small_address_space;
+  small_address_space.address_space_mib = 512;
+  const program_result result = run_program({}, "P4 2000000000 1\n", small_address_space);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ("atkraster: out of memory for a row of 2000000000 pixels\n", result.err);
 }
 
 TEST(BadInput, FullOutputDeviceIsAFailure) {

@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "tests/test_support.h"
 
 namespace {
@@ -56,18 +60,26 @@ TEST(Program, EmptyImagesGetHeaderAndEndLineOnly) {
   EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 7 0\nbits 1 7 0\n") + TRAILER,
             no_rows.out);
 
-  // Every row is still read: a short plain raster fails even with no columns.
+  // Rows of no columns hold no data: none is needed, and none gives a line.
   const program_result no_cols = run_program({}, "P1 0 5\n");
   EXPECT_EQ(0, no_cols.status);
   EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 0 5\nbits 1 0 5\n") + TRAILER,
             no_cols.out);
 }
 
-TEST(Program, TooManyArgumentsGiveUsageAndReadNothing) {
-  const program_result result = run_program({"/nonexistent-a", "/nonexistent-b"}, "P1 1 1 1");
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ("", result.out);
-  EXPECT_EQ("atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n", result.err);
+TEST(Program, NoColumnsCostNothingHoweverManyRows) {
+  // Going through two billion empty rows one by one takes many seconds.
+  run_options limited;
+  limited.cpu_seconds = 3;
+  for (const char* magic : {"P4", "P1"}) {
+    const program_result result = run_program({}, std::string(magic) + " 0 2147483647\n", limited);
+    EXPECT_EQ(0, result.status) << magic;
+    EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 0 2147483647\n"
+                          "bits 1 0 2147483647\n") +
+                  TRAILER,
+              result.out)
+        << magic;
+  }
 }
 
 TEST(Program, HelpAndVersion) {
@@ -80,11 +92,23 @@ TEST(Program, HelpAndVersion) {
   const program_result version = run_program({"--version"});
   EXPECT_EQ(0, version.status);
   EXPECT_EQ("atkraster 1.0.0\n", version.out);
+}
 
-  const program_result unknown = run_program({"-v"});
-  EXPECT_EQ(1, unknown.status);
-  EXPECT_EQ("", unknown.out);
-  EXPECT_EQ("atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n", unknown.err);
+// What follows the image is left for the next reader of a shared, seekable
+// standard input, as careful filters do.
+TEST(Program, LeavesWhatFollowsTheImageInASeekableInput) {
+  const std::string path = temporary_file("P4 1 1\n\x80P1 2 1 01\n");
+  const std::string command = std::string("{ ") + ATKRASTER_BINARY + "; " + ATKRASTER_BINARY +
+                              "; } < " + path + " > " + path + ".out";
+  ASSERT_EQ(0, std::system(command.c_str()));
+  std::ifstream file(path + ".out", std::ios::binary);
+  const std::string out((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  unlink(path.c_str());
+  unlink((path + ".out").c_str());
+  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") +
+                TRAILER + "\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n" +
+                TRAILER,
+            out);
 }
 
 TEST(Program, BundledSampleConverts) {

@@ -118,9 +118,19 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
 
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(open(in_path.c_str(), O_RDONLY), 0);
+    dup2(open(options.stdin_path ? options.stdin_path : in_path.c_str(), O_RDONLY), 0);
     dup2(open(options.stdout_path ? options.stdout_path : out_path.c_str(), O_WRONLY), 1);
     dup2(open(err_path.c_str(), O_WRONLY), 2);
+    if (options.cpu_seconds > 0) {
+      const struct rlimit limit = {static_cast<rlim_t>(options.cpu_seconds),
+                                   static_cast<rlim_t>(options.cpu_seconds)};
+      setrlimit(RLIMIT_CPU, &limit);
+    }
+    if (options.address_space_mib > 0) {
+      const auto bytes = static_cast<rlim_t>(options.address_space_mib) << 20;
+      const struct rlimit limit = {bytes, bytes};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (options.unprivileged) {
       argv[0] = unprivileged_binary.data();
       drop_root();

@@ -31,7 +31,10 @@ struct program_result {
 
 struct run_options {
   const char* stdout_path = nullptr;  // standard output there instead of captured
+  const char* stdin_path = nullptr;   // standard input from there instead of the input given
   bool unprivileged = false;          // run as nobody if we are root, so file modes apply
+  int cpu_seconds = 0;                // if set, the CPU time it may use before SIGXCPU ends it
+  long address_space_mib = 0;         // if set, the most memory it may map
 };
 
 // Runs the built atkraster with `args`, standard input from `input`, standard
