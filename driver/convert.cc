@@ -7,10 +7,11 @@ void convert(int argc, char** argv, output_stream& out) {
   pbm_init(&argc, argv);
   if (argc > 2) pm_usage(PROGRAM_SYNOPSIS);
   pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
-  convert_image(input, out, best_row_scanner());
+  convert_image(input, out, best_kernel_set());
 }
 
-void convert_image(pbm_input& input, output_stream& out, const row_scanner& scanner) {
+void convert_image(pbm_input& input, output_stream& out, const kernel_set& kernels) {
+  input.kernels = &kernels;
   int cols = 0;
   int rows = 0;
   int format = 0;
@@ -23,7 +24,7 @@ void convert_image(pbm_input& input, output_stream& out, const row_scanner& scan
   if (cols > 0) {
     for (int row = 0; row < rows; ++row) {
       pbm_readpbmrow(input, pixel_row.get(), cols, format);
-      encode_row_with(scanner, out, pixel_row.get(), cols);
+      encode_row_with(kernels, out, pixel_row.get(), cols);
     }
   }
   pm_close(input);

@@ -5,13 +5,13 @@
 #include "imagelib/pbm.h"
 #include "raster/row_encoder.h"
 
-// Takes the command line, opens the input and converts it with the best row
-// scanner the processor runs. Throws pbm_error on wrong usage or bad input,
+// Takes the command line, opens the input and converts it with the best
+// kernel set the processor runs. Throws pbm_error on wrong usage or bad input,
 // leaving in `out` what was written before the failure.
 void convert(int argc, char** argv, output_stream& out);
 
-// Reads one image from `input` and writes its datastream to `out`, each row
-// line scanned by `scanner`: the header before the first row is read, each
+// Reads one image from `input` and writes its datastream to `out`, its rows
+// read and scanned by `kernels`: the header before the first row is read, each
 // row line before the next row is read, the end line after the input is
 // closed. The loop the program runs; the tests and fuzz checks run it too.
-void convert_image(pbm_input& input, output_stream& out, const row_scanner& scanner);
+void convert_image(pbm_input& input, output_stream& out, const kernel_set& kernels);

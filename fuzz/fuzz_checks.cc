@@ -57,19 +57,19 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   } catch (const pbm_error&) {
     return "";
   }
-  // The program's own loop with each row scanner: all must agree.
+  // The program's own loop with each kernel set: all must agree.
   std::string datastream;
-  for (const row_scanner& scanner : row_scanners()) {
+  for (const kernel_set& kernels : kernel_sets()) {
     pbm_input again = pbm_input_from_memory(data, size, "fuzz input");
     captured_output out;
     try {
-      convert_image(again, out.stream(), scanner);
+      convert_image(again, out.stream(), kernels);
     } catch (const pbm_error& error) {
       return std::string("conversion failed where the image layer did not: ") + error.what();
     }
     if (datastream.empty()) datastream = out.text();
     if (out.text() != datastream)
-      return std::string("row scanner ") + scanner.name + " differs from " + row_scanners()[0].name;
+      return std::string("kernel set ") + kernels.name + " differs from " + kernel_sets()[0].name;
   }
   return compare(datastream, cols, rows, image);
 }

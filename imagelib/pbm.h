@@ -11,6 +11,7 @@
 
 #include "common/output_stream.h"
 #include "imagelib/pbm_error.h"
+#include "kernels/kernel_set.h"
 
 // The two-byte magic numbers, as the format code that the header read returns.
 constexpr int PBM_PLAIN_FORMAT = ('P' << 8) | '1';  // '0' and '1' characters
@@ -28,6 +29,7 @@ struct pbm_input {
   int read_error = 0;                       // errno of a failed read
   int rows = 0;                             // the image's height, once the header is read
   int rows_read = 0;
+  const kernel_set* kernels = nullptr;  // which read rows; nullptr for the best
 };
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;

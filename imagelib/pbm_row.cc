@@ -6,7 +6,6 @@
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_whitespace.h"
-#include "imagelib/row_kernels.h"
 
 namespace {
 
@@ -15,16 +14,15 @@ namespace {
                   " (a plain PBM row holds only '0' and '1')");
 }
 
-const row_reader_kernels& best_kernels() {
-  static const row_reader_kernels best = row_reader_kernel_sets().back();
-  return best;
+const kernel_set& kernels_of(const pbm_input& input) {
+  return input.kernels != nullptr ? *input.kernels : best_kernel_set();
 }
 
 // The vector loop takes what it can straight from the input buffer; one
 // character at a time takes the rest: a short tail, the last few pixels, or a
 // vector with a character to report. Nothing past the last pixel is taken.
 void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
-  const auto convert_plain = best_kernels().convert_plain;
+  const auto convert_plain = kernels_of(input).convert_plain;
   const auto wanted = static_cast<std::size_t>(cols);
   std::size_t filled = 0;
   while (filled < wanted) {
@@ -63,7 +61,7 @@ void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
     for (std::size_t i = full_bytes * 8; i < wanted; ++i)
       row[i] = (last >> (7 - i % 8)) & 1;
   }
-  best_kernels().unpack(packed, row, full_bytes);
+  kernels_of(input).unpack(packed, row, full_bytes);
   if (from_buffer) input.next += packed_size;
 }
 

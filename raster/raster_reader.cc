@@ -161,6 +161,8 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
                      std::uint8_t* packed) {
   const std::size_t size = (static_cast<std::size_t>(raster.cols) + 7) / 8;
   std::size_t filled = 0;
+  const kernel_set& kernels =
+      reader.input.kernels != nullptr ? *reader.input.kernels : best_kernel_set();
   const auto fill = [&](std::uint8_t byte, std::size_t count) {
     if (count > size - filled)
       fail_at_line(reader, "a run passes the end of " + row_name(raster, row));
@@ -168,7 +170,7 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
     filled += count;
   };
   for (;;) {
-    filled = decode_row_codes(reader.input, packed, filled, size);
+    filled = decode_row_codes(kernels, reader.input, packed, filled, size);
     const int c = next_char(reader);
     if (c == EOF) fail_found(reader, c, row_name(raster, row) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];

@@ -5,7 +5,7 @@
 
 #include "driver/decode.h"
 #include "raster/raster_reader.h"
-#include "raster/row_code_decoder.h"
+#include "raster/row_codes.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -160,39 +160,6 @@ TEST(LoneByteDecoder, DecodesEveryByteInEveryPosition) {
       const std::uint32_t bytes =
           hex_pairs_to_bytes(load_little_endian_u64(reinterpret_cast<unsigned char*>(text)));
       EXPECT_EQ(byte, (bytes >> (8 * position)) & 0xFF) << text;
-    }
-  }
-}
-
-// Every character at every place of a window, among neighbours of each kind.
-TEST(CodeWindow, EveryKernelSetClassifiesAndDecodesAsThePlainCode) {
-  unsigned char window[64 + 8];
-  const char neighbours[] = "09af!/gzGZ| \t\x80\xff~";
-  for (unsigned c = 0; c < 256; ++c) {
-    for (int at = 0; at < 64; ++at) {
-      for (int i = 0; i < 64 + 8; ++i)
-        window[i] = static_cast<unsigned char>(neighbours[(i * 7 + c) % (sizeof neighbours - 1)]);
-      window[at] = static_cast<unsigned char>(c);
-      const window_masks plain = portable_window::classify_window(window);
-      const window_masks fast = classify_window(window);
-      ASSERT_EQ(plain.not_digits, fast.not_digits) << c << " at " << at;
-      ASSERT_EQ(plain.repeats, fast.repeats) << c << " at " << at;
-      EXPECT_EQ(((plain.repeats >> at) & 1) != 0, c >= '!' && c <= '/');
-    }
-  }
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    unsigned char digits[32];
-    for (int i = 0; i < 16; ++i) {
-      const unsigned value = (byte + 37 * i) & 0xFF;
-      digits[2 * i] = static_cast<unsigned char>(hex_digits[value >> 4]);
-      digits[2 * i + 1] = static_cast<unsigned char>(hex_digits[value & 15]);
-    }
-    std::uint8_t plain[16], fast[16];
-    portable_window::decode_sixteen_lone_bytes(digits, plain);
-    decode_sixteen_lone_bytes(digits, fast);
-    for (int i = 0; i < 16; ++i) {
-      ASSERT_EQ((byte + 37 * i) & 0xFF, plain[i]) << byte << " at " << i;
-      ASSERT_EQ(plain[i], fast[i]) << byte << " at " << i;
     }
   }
 }

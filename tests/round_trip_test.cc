@@ -1,6 +1,6 @@
 // Round trips: every image encodes to a datastream that the strict reader
 // decodes back to exactly its pixels, packed with zero padding bits; through
-// each row scanner, through the image layer from P4 and P1, and through the
+// each kernel set, through the image layer from P4 and P1, and through the
 // whole program. Decoding gives back every image, and every datastream the
 // encoder writes.
 #include <gtest/gtest.h>
@@ -64,11 +64,11 @@ std::vector<std::vector<std::uint8_t>> packed_rows(const bitmap& image) {
   return rows;
 }
 
-std::string encode_with(const row_scanner& scanner, const bitmap& image) {
+std::string encode_with(const kernel_set& kernels, const bitmap& image) {
   captured_output captured;
   write_raster_header(captured.stream(), image.cols, image.rows);
   for (int r = 0; r < image.rows; ++r) {
-    encode_row_with(scanner, captured.stream(),
+    encode_row_with(kernels, captured.stream(),
                     image.pixels.data() + static_cast<std::size_t>(r) * image.cols, image.cols);
   }
   write_raster_trailer(captured.stream());
@@ -81,7 +81,7 @@ std::string encode_through_layer(const std::string& pbm) {
   pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
                                           pbm.size(), "memory");
   captured_output captured;
-  convert_image(input, captured.stream(), best_row_scanner());
+  convert_image(input, captured.stream(), best_kernel_set());
   return captured.text();
 }
 
@@ -91,9 +91,9 @@ std::string round_trip_fault(std::uint64_t seed, int cols, int rows, shape kind,
   const bitmap image = make_image(seed, cols, rows, kind);
   const auto expected = packed_rows(image);
   std::vector<std::pair<std::string, std::string>> routes;
-  for (const row_scanner& scanner : row_scanners())
-    routes.emplace_back(std::string("encode_row with ") + scanner.name,
-                        encode_with(scanner, image));
+  for (const kernel_set& kernels : kernel_sets())
+    routes.emplace_back(std::string("encode_row with ") + kernels.name,
+                        encode_with(kernels, image));
   if (through_layer) {
     routes.emplace_back("image layer from P4", encode_through_layer(raw_pbm(image)));
     routes.emplace_back("image layer from P1", encode_through_layer(plain_pbm(image)));
@@ -178,7 +178,7 @@ TEST(RoundTrip, DecodingGivesBackEveryImageAndEveryDatastream) {
     for (int rows : {0, 1, 4}) {
       for (int kind = 0; kind < SHAPES; ++kind) {
         const bitmap image = make_image(seed++, cols, rows, static_cast<shape>(kind));
-        const std::string datastream = encode_with(row_scanners().back(), image);
+        const std::string datastream = encode_with(best_kernel_set(), image);
         const std::string pbm = decode_to_pbm(datastream);
         ASSERT_EQ(raw_pbm(image), pbm) << "seed " << seed - 1 << ", " << cols << " x " << rows;
         ASSERT_EQ(datastream, encode_through_layer(pbm)) << "seed " << seed - 1;

@@ -1,5 +1,6 @@
-// Every set of vector kernels this processor runs, against plain
-// pixel-by-pixel code, over seeded random rows of many widths and shapes.
+// Every kernel set this processor runs, against plain pixel-by-pixel code
+// and against the portable set, over seeded random rows of many widths and
+// shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imagelib/row_kernels.h"
+#include "kernels/kernel_set.h"
 #include "raster/raster_format.h"
 #include "raster/row_encoder.h"
 #include "tests/test_support.h"
@@ -57,8 +58,7 @@ std::vector<unsigned char> random_row(std::mt19937_64& random, int cols, unsigne
   return pixels;
 }
 
-TEST(RowScanners, MatchPixelByPixelEncoding) {
-  const std::vector<row_scanner> scanners = row_scanners();
+TEST(KernelSets, ScanRowsAsPixelByPixelEncoding) {
   std::mt19937_64 random(20261215);
   std::vector<int> widths;
   for (int cols = 1; cols <= 1100; ++cols)
@@ -70,19 +70,19 @@ TEST(RowScanners, MatchPixelByPixelEncoding) {
       const std::vector<unsigned char> pixels =
           shape == 5 ? run_row(random, cols) : random_row(random, cols, (256u * shape) / 4);
       const std::string expected = reference_line(pixels);
-      for (const row_scanner& scanner : scanners) {
+      for (const kernel_set& kernels : kernel_sets()) {
         captured_output captured;
-        encode_row_with(scanner, captured.stream(), pixels.data(), cols);
+        encode_row_with(kernels, captured.stream(), pixels.data(), cols);
         ASSERT_EQ(expected, captured.text())
-            << scanner.name << ", " << cols << " columns, shape " << shape;
+            << kernels.name << ", " << cols << " columns, shape " << shape;
       }
     }
   }
 }
 
-TEST(RowUnpackers, MatchBitByBitUnpackingInPlaceAndApart) {
+TEST(KernelSets, UnpackAsBitByBitInPlaceAndApart) {
   std::mt19937_64 random(7);
-  for (const row_reader_kernels& kernels : row_reader_kernel_sets()) {
+  for (const kernel_set& kernels : kernel_sets()) {
     for (std::size_t bytes = 0; bytes <= 700; ++bytes) {
       std::vector<unsigned char> packed(bytes);
       std::vector<unsigned char> expected(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
@@ -118,9 +118,9 @@ std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned
   return chars;
 }
 
-TEST(RowReaderKernels, ConvertPlainCharactersAndStopBeforeOthers) {
+TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
   std::mt19937_64 random(11);
-  for (const row_reader_kernels& kernels : row_reader_kernel_sets()) {
+  for (const kernel_set& kernels : kernel_sets()) {
     for (int cols = 0; cols <= 300; ++cols) {
       const std::vector<unsigned char> pixels = random_row(random, cols, 128);
       std::string chars = plain_characters(random, pixels) + "0101 1";  // the next row's start
@@ -151,6 +151,49 @@ TEST(RowReaderKernels, ConvertPlainCharactersAndStopBeforeOthers) {
       ASSERT_EQ(pixel, filled) << context;
       for (std::size_t i = wanted; i < out.size(); ++i)
         ASSERT_EQ(0xEE, out[i]) << context;
+    }
+  }
+}
+
+// Row codes of every kind, with now and then whitespace, a code cut in two,
+// a stray character or a run too long for the row.
+std::string random_codes(std::mt19937_64& random, std::size_t length) {
+  static const char* const PIECES[] = {"a3",  "0f",  "ff", "e1", "7c", "g", "z",  "G", "Z", "!12",
+                                       "/a5", "(3c", "k",  "M",  "\t", " ", "\n", "|", "~", "a"};
+  std::string codes;
+  while (codes.size() < length) {
+    const std::size_t pick = random() % 1000;
+    codes += pick < 600   ? PIECES[pick % 5]
+             : pick < 990 ? PIECES[5 + pick % 10]
+                          : PIECES[15 + pick % 5];
+  }
+  return codes;
+}
+
+TEST(KernelSets, DecodeCodesAsThePortableSet) {
+  std::mt19937_64 random(12);
+  const kernel_set& portable = kernel_sets().front();
+  ASSERT_STREQ("portable", portable.name);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::string codes = random_codes(random, 64 + random() % 600);
+    const auto* chars = reinterpret_cast<const unsigned char*>(codes.data());
+    const std::size_t size = 16 + random() % 400;
+    const std::size_t start = random() % 8;
+    std::vector<std::uint8_t> expected(size, 0xEE);
+    std::size_t expected_filled = start;
+    const unsigned char* expected_stop =
+        portable.decode_codes(chars, chars + codes.size(), expected.data(), &expected_filled, size);
+    // The portable set decodes what it takes as the codes say.
+    for (const kernel_set& kernels : kernel_sets()) {
+      std::vector<std::uint8_t> packed(size, 0xEE);
+      std::size_t filled = start;
+      const unsigned char* stop =
+          kernels.decode_codes(chars, chars + codes.size(), packed.data(), &filled, size);
+      ASSERT_EQ(expected_stop - chars, stop - chars) << kernels.name << ", trial " << trial;
+      ASSERT_EQ(expected_filled, filled) << kernels.name << ", trial " << trial;
+      ASSERT_TRUE(
+          std::equal(expected.begin() + start, expected.begin() + filled, packed.begin() + start))
+          << kernels.name << ", trial " << trial;
     }
   }
 }

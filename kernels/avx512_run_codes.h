@@ -12,10 +12,11 @@
 #include <array>
 #include <cstdint>
 
-#include "common/cpu_features.h"
+#include "kernels/target.h"
 #include "raster/pixel_packing.h"
+#include "raster/run_code_table.h"
 
-#if ATKRASTER_AVX2
+#if ATKRASTER_WITH_AVX512
 #include <immintrin.h>
 
 namespace run_codes_avx512 {
@@ -54,10 +55,6 @@ struct block_runs {
   __m512i value;
 };
 
-// The longest run written here: the repeat prefix counts up to 16, and
-// longer solid runs are rare enough to leave to the run-by-run scan.
-constexpr int LONGEST_RUN = 16;
-
 // The runs of the 64 mirrored bytes at `block` that start at the set bits of
 // `starts`: the starts are squeezed together, each lined up with the next,
 // and the next start spread back to the lane of its run's start.
@@ -70,9 +67,10 @@ ATKRASTER_TARGET_AVX512 inline block_runs find_block_runs(const std::uint8_t* bl
 }
 
 // True if none of the runs starting at the set bits of `written` is over
-// LONGEST_RUN bytes.
+// SHORT_RUN bytes: longer runs are rare enough to leave to the run-by-run
+// scan.
 ATKRASTER_TARGET_AVX512 inline bool runs_short(const block_runs& runs, std::uint64_t written) {
-  return _mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(LONGEST_RUN)) == 0;
+  return _mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)) == 0;
 }
 
 // Writes the codes of the runs starting at the set bits of `written`, all
@@ -93,18 +91,19 @@ ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cur
 
   // 0x00 and 0xFF are the bytes that are at most 1 once 1 is added; their
   // letters are 'f' + n and 'F' + n, and 'f' - 'F' is 0x20, a bit of 0xFF.
+  static_assert(WHITE_RUN_BASE - BLACK_RUN_BASE == 0x20);
   const std::uint64_t solid =
       _cvtmask64_u64(_mm512_cmple_epu8_mask(_mm512_add_epi8(value, bytes_of(1)), bytes_of(1)));
   const std::uint64_t single = starts & (starts >> 1);
   const std::uint64_t lone = written & ~solid & single;
   const std::uint64_t repeated = written & ~solid & ~single;
-  const __m512i letter = _mm512_sub_epi8(_mm512_add_epi8(length, bytes_of('f')),
+  const __m512i letter = _mm512_sub_epi8(_mm512_add_epi8(length, bytes_of(WHITE_RUN_BASE)),
                                          _mm512_and_si512(value, bytes_of(0x20)));
 
   // Characters that are not written stay 0 and are squeezed out.
   __m512i first = _mm512_maskz_mov_epi8(lone, first_digit);
   first = _mm512_mask_mov_epi8(first, written & solid, letter);
-  first = _mm512_mask_add_epi8(first, repeated, length, bytes_of('!' - 2));
+  first = _mm512_mask_add_epi8(first, repeated, length, bytes_of(REPEAT_BASE));
   first = _mm512_mask_mov_epi8(first, repeated << 1, second_digit);
   const __m512i second =
       _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(lone, second_digit), repeated, first_digit);

@@ -1,0 +1,302 @@
+// Scanning a row a block of BLOCK packed bytes at a time, written once for
+// every family. A family adds to its vector layer
+//
+//   pack(pixels)            WIDTH mirrored bytes from 8 * WIDTH pixels
+//   last_lane(v)            the byte in lane WIDTH - 1
+//   hex(v, digits)          the 2 * WIDTH hex digits of WIDTH mirrored bytes
+//   all_white(pixels)       whether 8 * BLOCK pixels are all 0
+//   WRITES_RUN_CODES        false, or true for a family that finds all the
+//                           runs of a block at once and writes their codes
+//                           together: then also its own pack_block (which
+//                           need find only the repeats), find_block_runs,
+//                           runs_short and write_run_codes
+//
+// Packed bytes are mirrored (see pixel_packing.h) until their codes are
+// written.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "common/output_stream.h"
+#include "kernels/generic/vector_steps.h"
+#include "kernels/kernel_set.h"
+#include "raster/pixel_packing.h"
+#include "raster/run_code_table.h"
+
+constexpr std::size_t BLOCK = 64;
+
+// A block sits in bytes[1..count] of a buffer of BLOCK_BUFFER bytes, after
+// the open run's byte; the kernels read a little past it.
+constexpr std::size_t BLOCK_BUFFER = BLOCK + 32;
+
+// The run open while a row is scanned, its byte mirrored.
+struct open_run {
+  std::uint32_t count = 0;
+  std::uint8_t mirrored = 0;
+};
+
+// Packs 8 * count pixels into `count` mirrored bytes, first byte first.
+inline void pack_bytes(const unsigned char* pixels, std::size_t count, std::uint8_t* packed) {
+  for (std::size_t k = 0; k < count; ++k)
+    packed[k] = mirrored_pack8(pixels + 8 * k);
+}
+
+// The masks of the block in bytes[1..BLOCK], read from memory.
+template <class F>
+ATKRASTER_ALWAYS_INLINE block_masks find_runs(const std::uint8_t* bytes) {
+  block_masks masks{0, 0, bytes[BLOCK]};
+  for (std::size_t k = 0; k < BLOCK; k += F::WIDTH) {
+    const block_masks part =
+        compare_neighbours<F>(F::load(bytes + 1 + k), F::load(bytes + k), F::load(bytes + 2 + k));
+    masks.repeats |= part.repeats << k;
+    masks.not_lone |= part.not_lone << k;
+  }
+  return masks;
+}
+
+// Packs a whole block into bytes[1..BLOCK] and finds its runs, comparing in
+// registers: reading back what was just stored in pieces would stall.
+template <class F>
+ATKRASTER_ALWAYS_INLINE block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
+  constexpr std::size_t PARTS = BLOCK / F::WIDTH;
+  typename F::vec part[PARTS];
+  for (std::size_t k = 0; k < PARTS; ++k) {
+    part[k] = F::pack(pixels + 8 * F::WIDTH * k);
+    F::store(bytes + 1 + F::WIDTH * k, part[k]);
+  }
+  block_masks masks{0, 0, F::last_lane(part[PARTS - 1])};
+  for (std::size_t k = 0; k < PARTS; ++k) {
+    const auto previous = k == 0 ? F::splat(bytes[0]) : part[k - 1];
+    const auto next = k == PARTS - 1 ? F::splat(0) : part[k + 1];
+    const block_masks piece =
+        compare_neighbours<F>(part[k], F::before(part[k], previous), F::after(part[k], next));
+    masks.repeats |= piece.repeats << (F::WIDTH * k);
+    masks.not_lone |= piece.not_lone << (F::WIDTH * k);
+  }
+  return masks;
+}
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE block_masks pack_whole_block(const unsigned char* pixels,
+                                                     std::uint8_t* bytes) {
+  if constexpr (F::WRITES_RUN_CODES) {
+    return F::pack_block(pixels, bytes);
+  } else {
+    return pack_block<F>(pixels, bytes);
+  }
+}
+
+// The two hex digits of each of `count` mirrored bytes, a vector at a time:
+// 2 * count characters rounded up to 2 * WIDTH.
+template <class F>
+ATKRASTER_ALWAYS_INLINE void write_hex(const std::uint8_t* mirrored, std::size_t count,
+                                       char* digits) {
+  for (std::size_t k = 0; k < count; k += F::WIDTH)
+    F::hex(F::load(mirrored + k), digits + 2 * k);
+}
+
+// Output for a block goes through a cursor into room reserved in the
+// stream's buffer: a block writes at most 3 characters for each of its up to
+// BLOCK + 1 codes, and a copy may store up to 64 characters past them.
+constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 64;
+
+inline unsigned char* reserve_block_room(output_stream& out) {
+  return output_room(out, BLOCK_ROOM);
+}
+
+// Writes the open run's code at the cursor (nothing while no run is open) and
+// returns where the cursor goes on.
+inline unsigned char* close_run(output_stream& out, unsigned char* cursor,
+                                const run_code_table& codes, const open_run& run) {
+  if (run.count > SHORT_RUN) {  // long runs are rare: let write_run take the stream
+    out.used = static_cast<std::size_t>(cursor - out.buffer);
+    write_run(out, MIRRORED_TO_BYTE[run.mirrored], run.count);
+    return reserve_block_room(out);
+  }
+  const run_code& code = codes[run.mirrored * (SHORT_RUN + 1) + run.count];
+  std::memcpy(cursor, &code, sizeof code);
+  return cursor + code.length;
+}
+
+// A block packed and ready to scan: its bytes after the byte before it,
+// which bytes repeat or are lone, and the hex digits of all of them, unless
+// the kernels write the codes of its short runs themselves.
+struct prepared_block {
+  std::uint8_t bytes[BLOCK_BUFFER];
+  block_masks masks;
+  char digits[2 * BLOCK + 128];  // lone stretches are copied 64 characters at a time
+};
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned char* pixels,
+                                           std::uint8_t byte_before) {
+  block.bytes[0] = byte_before;
+  if (byte_before == 0 && F::all_white(pixels)) {
+    // White space inside white space: one run going on, no digits needed.
+    std::memset(block.bytes + 1, 0, BLOCK);
+    block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
+    return;
+  }
+  block.masks = pack_whole_block<F>(pixels, block.bytes);
+  if constexpr (F::WRITES_RUN_CODES) return;  // digits are made if needed
+  // Digits are only read for lone bytes; without any, what is copied is
+  // never counted.
+  if (~block.masks.not_lone != 0) write_hex<F>(block.bytes + 1, BLOCK, block.digits);
+}
+
+// The row's last, shorter block of `count` bytes. Where the row has a whole
+// block's worth of bytes, the block that ends with these is packed with the
+// vector code and only its tail kept.
+template <class F>
+ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const unsigned char* row,
+                                                 std::size_t bytes, std::uint32_t count,
+                                                 std::uint8_t byte_before) {
+  block.bytes[0] = byte_before;
+  if (bytes >= BLOCK) {
+    std::uint8_t window[BLOCK_BUFFER] = {};
+    pack_whole_block<F>(row + 8 * (bytes - BLOCK), window);
+    std::memcpy(block.bytes + 1, window + 1 + BLOCK - count, count);
+  } else {
+    pack_bytes(row + 8 * (bytes - count), count, block.bytes + 1);
+  }
+  block.masks = find_runs<F>(block.bytes);
+  write_hex<F>(block.bytes + 1, count, block.digits);
+}
+
+// Scans a prepared block of `count` bytes (1 to BLOCK). A byte that is not
+// 0x00 or 0xFF and differs from both neighbours is a run of one: lone,
+// written as its two hex digits. Between the starts of two other runs there
+// are only lone bytes, so the loop goes from one such start to the next,
+// copying the digits of the lone bytes between in one go, with no branch that
+// depends on the data. The block's last byte never counts as lone, as the
+// next block may repeat it.
+ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table& codes,
+                                        open_run& run, const prepared_block& block,
+                                        std::uint32_t count) {
+  const std::uint64_t in_block =
+      count == BLOCK ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  const std::uint64_t repeats = block.masks.repeats & in_block;
+  const std::uint64_t starts = ~repeats & in_block;
+  const std::uint64_t lone = starts & ~(block.masks.not_lone | (std::uint64_t{1} << (count - 1)));
+  // Where each run ends: at the next start, or at the block's end.
+  const std::uint64_t stops = starts | ~in_block;
+
+  // The open run goes on through the block's first repeats.
+  const std::uint32_t done_at_start =
+      stops == 0 ? count : static_cast<std::uint32_t>(__builtin_ctzll(stops));
+  run.count += done_at_start;
+  std::uint64_t heads = starts & ~lone;
+  if (heads == 0) return;
+  std::uint32_t done = done_at_start;
+  unsigned char* cursor = reserve_block_room(out);
+  for (; heads != 0; heads &= heads - 1) {
+    const auto head = static_cast<std::uint32_t>(__builtin_ctzll(heads));
+    cursor = close_run(out, cursor, codes, run);
+    // The digits of the lone bytes before the head: 64 characters first, in
+    // 32-byte pieces (one 64-byte store would mostly straddle two cache
+    // lines), and 64 more for the long stretches of noise.
+    const char* digits = block.digits + 2 * done;
+    std::memcpy(cursor, digits, 32);
+    std::memcpy(cursor + 32, digits + 32, 32);
+    if (head - done > 32) {
+      std::memcpy(cursor + 64, digits + 64, 32);
+      std::memcpy(cursor + 96, digits + 96, 32);
+    }
+    cursor += 2 * (head - done);
+    // The stop past the last byte is bit 64 - head - 1 of what follows head.
+    const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
+    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(after_head)) + 1;
+    run = {length, block.bytes[1 + head]};
+    done = head + length;
+  }
+  out.used = static_cast<std::size_t>(cursor - out.buffer);
+}
+
+// Writes the codes of the runs in bytes [first, BLOCK) of a packed block,
+// finding them all at once: the open run is closed at the first start
+// (taking in the bytes before it), the runs between are written together,
+// and the last run stays open. Writes nothing and returns false if one of
+// the runs between is too long to be written so.
+template <class F>
+ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code_table& codes,
+                                              open_run& run, const prepared_block& block,
+                                              std::uint32_t first) {
+  const std::uint64_t starts = ~block.masks.repeats & (~std::uint64_t{0} << first);
+  if (starts == 0) {
+    run.count += BLOCK - first;
+    return true;
+  }
+  const std::uint64_t continues = ~(starts >> first) & 1;
+  // A run begins at `first`: the open run's end, if that goes on into it.
+  const std::uint64_t bounds = starts | (std::uint64_t{1} << first);
+  const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
+  // All but the open run's end and the last run, which stays open.
+  const std::uint64_t written = bounds & ~(std::uint64_t{1} << last_start) & ~(continues << first);
+  const auto found = F::find_block_runs(block.bytes + 1, bounds);
+  if (!F::runs_short(found, written)) return false;
+
+  const auto first_end = static_cast<std::uint32_t>(
+      __builtin_ctzll((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
+  run.count += static_cast<std::uint32_t>(continues) * first_end;
+  unsigned char* cursor = close_run(out, reserve_block_room(out), codes, run);
+  cursor = F::write_run_codes(cursor, found, written, bounds);
+  run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
+  out.used = static_cast<std::size_t>(cursor - out.buffer);
+  return true;
+}
+
+inline run_state left_open(const open_run& run) {
+  run_state state;
+  state.count = static_cast<std::int32_t>(run.count);
+  state.byte = MIRRORED_TO_BYTE[run.mirrored];
+  return state;
+}
+
+// Blocks are prepared a few at a time and then scanned: copying digits just
+// written would wait for the stores to finish, and by the time a block is
+// scanned they have. Without digits to copy, fewer at a time measure faster.
+template <class F>
+constexpr std::size_t BLOCKS_AHEAD = F::WRITES_RUN_CODES ? 4 : 8;
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* row,
+                                                  std::size_t bytes) {
+  const run_code_table& codes = short_run_codes();
+  open_run run;
+  constexpr std::size_t ahead = BLOCKS_AHEAD<F>;
+  prepared_block blocks[ahead];
+  std::uint8_t byte_before = 0;
+  const std::size_t whole_blocks = bytes / BLOCK;
+  for (std::size_t first = 0; first < whole_blocks; first += ahead) {
+    const std::size_t ready = std::min(ahead, whole_blocks - first);
+    for (std::size_t b = 0; b < ready; ++b) {
+      prepare_block<F>(blocks[b], row + 8 * BLOCK * (first + b), byte_before);
+      byte_before = blocks[b].masks.last_byte;
+    }
+    for (std::size_t b = 0; b < ready; ++b) {
+      if constexpr (F::WRITES_RUN_CODES) {
+        if (write_block_runs<F>(out, codes, run, blocks[b], 0)) continue;
+        blocks[b].masks = find_runs<F>(blocks[b].bytes);
+        write_hex<F>(blocks[b].bytes + 1, BLOCK, blocks[b].digits);
+      }
+      scan_block(out, codes, run, blocks[b], BLOCK);
+    }
+  }
+  if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
+    if constexpr (F::WRITES_RUN_CODES) {
+      // The block that ends with the rest, packed whole, has the rest's runs
+      // at its end, with the true byte before them.
+      if (bytes >= BLOCK) {
+        blocks[0].bytes[0] = 0;
+        blocks[0].masks = pack_whole_block<F>(row + 8 * (bytes - BLOCK), blocks[0].bytes);
+        if (write_block_runs<F>(out, codes, run, blocks[0], BLOCK - rest)) return left_open(run);
+      }
+    }
+    prepare_short_block<F>(blocks[0], row, bytes, rest, byte_before);
+    scan_block(out, codes, run, blocks[0], rest);
+  }
+  return left_open(run);
+}

@@ -1,0 +1,79 @@
+// Decoding the plain codes of a row 64 characters at a time, written once
+// for every family. A family adds to its vector layer
+//
+//   decode_lone_bytes(digits, to)   16 bytes from 32 hex digits
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "kernels/generic/vector_steps.h"
+#include "raster/row_codes.h"
+
+// Which of 64 characters are not hex digits, and which are repeat prefixes.
+struct window_masks {
+  std::uint64_t not_digits = 0;
+  std::uint64_t repeats = 0;
+};
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
+  window_masks masks;
+  for (std::size_t k = 0; k < 64; k += F::WIDTH) {
+    const auto v = F::load(chars + k);
+    masks.not_digits |= code_not_digits<F>(v) << k;
+    masks.repeats |= code_repeat_prefixes<F>(v) << k;
+  }
+  return masks;
+}
+
+// Plain codes, 64 characters at a time, while the row has room for the
+// widest step and the input has characters past the window to read ahead:
+// where the codes start is found from masks of the whole window, so each
+// step waits on a bit scan rather than on the characters it decodes. A step
+// takes the lone bytes before the next character that is not a digit, up to
+// sixteen of them, and then that code, a solid run or a repeated byte,
+// written with a store of 32 bytes. Anything else goes back to the caller.
+constexpr std::size_t WIDE_RUN_STORE = 32;
+constexpr std::size_t WIDEST_STEP = 16 + WIDE_RUN_STORE;
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsigned char* next,
+                                                                    const unsigned char* end,
+                                                                    std::uint8_t* packed,
+                                                                    std::size_t& filled,
+                                                                    std::size_t size) {
+  while (end - next >= 128) {
+    const window_masks masks = classify_window<F>(next);
+    unsigned at = 0;
+    while (at < 64) {
+      if (size - filled < WIDEST_STEP) return next + at;
+      const std::uint64_t rest = masks.not_digits >> at;
+      const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
+      if (lone >= 32) {
+        F::decode_lone_bytes(next + at, packed + filled);
+        filled += 16;
+        at += 32;
+        continue;
+      }
+      const unsigned code_at = at + lone;
+      if (code_at + 2 >= 64) break;                      // read the code in the next window
+      if (lone % 2 != 0) return next + at;               // a byte's digits apart
+      F::decode_lone_bytes(next + at, packed + filled);  // all of them, with no branch
+      filled += lone / 2;
+
+      const fast_code code = FAST_CODES[next[code_at]];
+      const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
+      if (code.kind == fast_kind::stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0))
+        return next + at + lone;
+      const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
+                                                      CODE_MEANINGS[next[code_at + 2]].value);
+      std::memset(packed + filled, repeat ? repeated : code.solid, WIDE_RUN_STORE);
+      filled += code.count;
+      at = code_at + 1 + 2 * repeat;
+    }
+    next += at;
+  }
+  return next;
+}

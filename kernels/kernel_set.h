@@ -1,0 +1,55 @@
+// The kernel layer: the hot loops of reading rows, encoding them and
+// decoding datastreams, in one set for each processor family. Each family's
+// vector code lives in a file of its own (kernels/<family>.cc) under the
+// generic algorithms in kernels/generic/; registry.cc lists the families.
+// The program takes the best set the processor runs; tests and benchmarks
+// can try each of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/output_stream.h"
+
+// The run open at the end of a stretch of a row: count bytes equal to byte.
+struct run_state {
+  std::int32_t count = 0;
+  std::uint8_t byte = 0;
+};
+
+struct kernel_set {
+  const char* name;
+
+  // Unpacks a raw row: packed bytes packed[0..bytes) become pixels
+  // pixels[0..8 * bytes), each 0 or 1, the leftmost pixel (the high bit)
+  // first. `packed` may be `pixels` itself, or apart from it.
+  void (*unpack)(const unsigned char* packed, unsigned char* pixels, std::size_t bytes);
+
+  // Turns the characters of a plain row in chars[0..count) into pixels from
+  // pixels[*filled] on, a vector of characters at a time, skipping
+  // whitespace and taking nothing past the row's last pixel. Returns how
+  // many characters it took. It may stop early, leaving the rest to the
+  // caller: before a tail shorter than a vector, near the row's end, and at
+  // a vector that holds any character but '0', '1' and whitespace.
+  std::size_t (*convert_plain)(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                               std::size_t* filled, std::size_t wanted);
+
+  // Scans the first `bytes` packed bytes of a row of pixels (all full
+  // bytes): writes the codes of the runs they close and returns the run
+  // left open.
+  run_state (*scan_row)(output_stream& out, const unsigned char* row, std::size_t bytes);
+
+  // Decodes row codes from chars[0..), which starts at a code, into
+  // packed[*filled..size) while they are plain codes (lone bytes, solid
+  // runs, repeated bytes, with no whitespace inside) and characters up to
+  // `end` are ready; stops before anything else. Returns where it stopped.
+  // It may store bytes past the new *filled, inside the row.
+  const unsigned char* (*decode_codes)(const unsigned char* chars, const unsigned char* end,
+                                       std::uint8_t* packed, std::size_t* filled, std::size_t size);
+};
+
+// The sets compiled in that this processor runs, the plain C++ one first,
+// the best last.
+const std::vector<kernel_set>& kernel_sets();
+const kernel_set& best_kernel_set();

@@ -1,0 +1,144 @@
+// The NEON kernels, sixteen bytes a vector, for every aarch64 processor.
+#include "kernels/target.h"
+
+#if ATKRASTER_WITH_NEON
+#include <arm_neon.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/kernel_set.h"
+#include "raster/pixel_packing.h"
+
+namespace {
+
+struct neon_family {
+  using vec = uint8x16_t;
+  static constexpr std::size_t WIDTH = 16;
+  static constexpr std::size_t UNPACK_BYTES = 16;
+  static constexpr bool WRITES_RUN_CODES = false;
+
+  static vec load(const unsigned char* p) { return vld1q_u8(p); }
+  static void store(unsigned char* p, vec v) { vst1q_u8(p, v); }
+  static vec splat(std::uint8_t byte) { return vdupq_n_u8(byte); }
+  static vec or_(vec a, vec b) { return vorrq_u8(a, b); }
+  static vec and_(vec a, vec b) { return vandq_u8(a, b); }
+  static vec eq(vec a, vec b) { return vceqq_u8(a, b); }
+  static vec sub(vec a, vec b) { return vsubq_u8(a, b); }
+  // Below `low` wraps round to large values.
+  static vec in_range(vec v, unsigned low, unsigned high) {
+    return vcleq_u8(vsubq_u8(v, splat(static_cast<std::uint8_t>(low))),
+                    splat(static_cast<std::uint8_t>(high - low)));
+  }
+  // NEON has no movemask: each lane keeps its own bit, and adding the eight
+  // lanes of each half gathers them.
+  static std::uint64_t lanes(vec v) {
+    static const std::uint8_t BIT_OF_LANE[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                 1, 2, 4, 8, 16, 32, 64, 128};
+    const vec bits = vandq_u8(v, vld1q_u8(BIT_OF_LANE));
+    return vaddv_u8(vget_low_u8(bits)) | static_cast<std::uint64_t>(vaddv_u8(vget_high_u8(bits)))
+                                             << 8;
+  }
+  static vec before(vec v, vec previous) { return vextq_u8(previous, v, 15); }
+  static vec after(vec v, vec next) { return vextq_u8(v, next, 1); }
+
+  // Pixel i of each eight shifted to bit i, and three rounds of pairwise
+  // adds sum each eight into one byte, in order.
+  static vec pack(const unsigned char* pixels) {
+    static const std::int8_t SHIFT_OF_LANE[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+    const int8x16_t shifts = vld1q_s8(SHIFT_OF_LANE);
+    vec shifted[8];
+    for (int j = 0; j < 8; ++j)
+      shifted[j] = vshlq_u8(vandq_u8(load(pixels + 16 * j), splat(1)), shifts);
+    const vec pairs[4] = {vpaddq_u8(shifted[0], shifted[1]), vpaddq_u8(shifted[2], shifted[3]),
+                          vpaddq_u8(shifted[4], shifted[5]), vpaddq_u8(shifted[6], shifted[7])};
+    return vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3]));
+  }
+  static std::uint8_t last_lane(vec v) { return vgetq_lane_u8(v, 15); }
+  // The digits come from MIRRORED_NIBBLE_DIGITS by table lookups, and an
+  // interleaving store puts each byte's two side by side.
+  static void hex(vec mirrored, char* digits) {
+    const vec table = vld1q_u8(reinterpret_cast<const std::uint8_t*>(MIRRORED_NIBBLE_DIGITS));
+    uint8x16x2_t pair;
+    pair.val[0] = vqtbl1q_u8(table, vandq_u8(mirrored, splat(0x0F)));
+    pair.val[1] = vqtbl1q_u8(table, vshrq_n_u8(mirrored, 4));
+    vst2q_u8(reinterpret_cast<std::uint8_t*>(digits), pair);
+  }
+  static bool all_white(const unsigned char* pixels) {
+    vec any = splat(0);
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 16)
+      any = vorrq_u8(any, load(pixels + i));
+    return vmaxvq_u8(any) == 0;
+  }
+
+  // Each byte spread over eight lanes by a table lookup, tested against the
+  // bit of its lane.
+  static void unpack(const unsigned char* packed_bytes, unsigned char* pixels) {
+    static const std::uint8_t BIT_OF_LANE[16] = {128, 64, 32, 16, 8, 4, 2, 1,
+                                                 128, 64, 32, 16, 8, 4, 2, 1};
+    const vec packed = load(packed_bytes);
+    const vec bits = vld1q_u8(BIT_OF_LANE);
+    for (int j = 0; j < 8; ++j) {
+      const std::uint8_t first = static_cast<std::uint8_t>(2 * j);
+      const std::uint8_t index[16] = {first,
+                                      first,
+                                      first,
+                                      first,
+                                      first,
+                                      first,
+                                      first,
+                                      first,
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1),
+                                      static_cast<std::uint8_t>(first + 1)};
+      const vec spread = vqtbl1q_u8(packed, vld1q_u8(index));
+      store(pixels + 16 * j, vshrq_n_u8(vtstq_u8(spread, bits), 7));
+    }
+  }
+
+  // A de-interleaving load splits high and low digits; a digit's value is
+  // its low four bits, plus 9 for 'a'..'f'.
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+    const uint8x16x2_t pair = vld2q_u8(digits);
+    const auto value = [](vec c) {
+      return vaddq_u8(vandq_u8(c, vdupq_n_u8(0x0F)),
+                      vandq_u8(vcgtq_u8(c, vdupq_n_u8('9')), vdupq_n_u8(9)));
+    };
+    vst1q_u8(to, vsliq_n_u8(value(pair.val[1]), value(pair.val[0]), 4));
+  }
+};
+
+using family = neon_family;
+
+void unpack(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
+  unpack_row<family>(packed, pixels, bytes);
+}
+
+std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                          std::size_t* filled, std::size_t wanted) {
+  return convert_plain_row<family>(chars, count, pixels, filled, wanted);
+}
+
+run_state scan_row(output_stream& out, const unsigned char* row, std::size_t bytes) {
+  return scan_full_bytes<family>(out, row, bytes);
+}
+
+const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
+                                  std::uint8_t* packed, std::size_t* filled, std::size_t size) {
+  return decode_codes_by_window<family>(chars, end, packed, *filled, size);
+}
+
+}  // namespace
+
+kernel_set neon_kernel_set() {
+  return {"neon", unpack, convert_plain, scan_row, decode_codes};
+}
+#endif

@@ -1,0 +1,115 @@
+// The plain C++ kernels: no intrinsics, eight bytes to a 64-bit word. Every
+// processor runs them, and every other family is tested against them.
+#include <cstdint>
+#include <cstring>
+
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/kernel_set.h"
+#include "raster/pixel_packing.h"
+#include "raster/row_codes.h"
+
+namespace {
+
+constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
+
+inline void store_little_endian_u64(unsigned char* bytes, std::uint64_t value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap64(value);
+#endif
+  std::memcpy(bytes, &value, sizeof value);
+}
+
+// Lanes of 0x80 or 0 to lanes of 0xFF or 0.
+inline std::uint64_t widen(std::uint64_t high_bits) {
+  return (high_bits >> 7) * 0xFF;
+}
+
+struct portable_family {
+  using vec = std::uint64_t;
+  static constexpr std::size_t WIDTH = 8;
+  static constexpr std::size_t UNPACK_BYTES = 8;
+  static constexpr bool WRITES_RUN_CODES = false;
+
+  static vec load(const unsigned char* p) { return load_little_endian_u64(p); }
+  static void store(unsigned char* p, vec v) { store_little_endian_u64(p, v); }
+  static vec splat(std::uint8_t byte) { return EVERY_BYTE * byte; }
+  static vec or_(vec a, vec b) { return a | b; }
+  static vec and_(vec a, vec b) { return a & b; }
+  // A lane of a ^ b is zero exactly where adding 0x7F to its low seven bits
+  // leaves the high bit clear and the lane had none set.
+  static vec eq(vec a, vec b) {
+    const vec x = a ^ b;
+    return widen(~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x) & HIGH_BITS);
+  }
+  // Subtracts with each lane's high bit lent in first, so no borrow crosses.
+  static vec sub(vec a, vec b) {
+    return ((a | HIGH_BITS) - (b & LOW_SEVEN_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
+  }
+  static vec in_range(vec v, unsigned low, unsigned high) {
+    return widen(lanes_between(v, low, high));
+  }
+  static std::uint64_t lanes(vec v) { return gather_lane_bits(v & HIGH_BITS); }
+  static vec before(vec v, vec previous) { return v << 8 | previous >> 56; }
+  static vec after(vec v, vec next) { return v >> 8 | next << 56; }
+
+  static vec pack(const unsigned char* pixels) {
+    vec bytes = 0;
+    for (int k = 0; k < 8; ++k)
+      bytes |= vec{mirrored_pack8(pixels + 8 * k)} << (8 * k);
+    return bytes;
+  }
+  static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
+  static void hex(vec v, char* digits) {
+    for (int k = 0; k < 8; ++k)
+      std::memcpy(digits + 2 * k, &MIRRORED_HEX[2 * ((v >> (8 * k)) & 0xFF)], 2);
+  }
+  static bool all_white(const unsigned char* pixels) {
+    vec any = 0;
+    for (std::size_t i = 0; i < 8 * BLOCK; i += 8)
+      any |= load(pixels + i);
+    return any == 0;
+  }
+
+  // A byte spread over eight lanes keeps in lane i only bit 7 - i, and adding
+  // 0x7F to a lane sets its high bit exactly where that bit was set.
+  static void unpack(const unsigned char* packed, unsigned char* pixels) {
+    const vec bytes = load(packed);
+    for (int k = 0; k < 8; ++k) {
+      const vec spread = EVERY_BYTE * ((bytes >> (8 * k)) & 0xFF) & 0x0102040810204080ULL;
+      store(pixels + 8 * k, ((spread + LOW_SEVEN_BITS) >> 7) & EVERY_BYTE);
+    }
+  }
+
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+    for (int k = 0; k < 4; ++k)
+      store_four(to + 4 * k, hex_pairs_to_bytes(load(digits + 8 * k)));
+  }
+};
+
+using family = portable_family;
+
+void unpack(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
+  unpack_row<family>(packed, pixels, bytes);
+}
+
+std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                          std::size_t* filled, std::size_t wanted) {
+  return convert_plain_row<family>(chars, count, pixels, filled, wanted);
+}
+
+run_state scan_row(output_stream& out, const unsigned char* row, std::size_t bytes) {
+  return scan_full_bytes<family>(out, row, bytes);
+}
+
+const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
+                                  std::uint8_t* packed, std::size_t* filled, std::size_t size) {
+  return decode_codes_by_window<family>(chars, end, packed, *filled, size);
+}
+
+}  // namespace
+
+kernel_set portable_kernel_set() {
+  return {"portable", unpack, convert_plain, scan_row, decode_codes};
+}

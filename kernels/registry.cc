@@ -1,0 +1,68 @@
+// The one list of kernel sets: a family is one line here, and one file.
+#include "kernels/kernel_set.h"
+#include "kernels/target.h"
+
+kernel_set portable_kernel_set();
+kernel_set sse2_kernel_set();
+kernel_set avx2_kernel_set();
+kernel_set avx512_kernel_set();
+kernel_set neon_kernel_set();
+
+namespace {
+
+bool always() {
+  return true;
+}
+
+#if ATKRASTER_WITH_AVX2
+bool cpu_has_avx2() {
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+#if ATKRASTER_WITH_AVX512
+bool cpu_has_avx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+         __builtin_cpu_supports("gfni") && __builtin_cpu_supports("bmi2");
+}
+#endif
+
+struct family_entry {
+  kernel_set (*make)();
+  bool (*runs_here)();
+};
+
+// Plainest first, best last.
+constexpr family_entry FAMILIES[] = {
+    {portable_kernel_set, always},
+#if ATKRASTER_WITH_SSE2
+    {sse2_kernel_set, always},
+#endif
+#if ATKRASTER_WITH_AVX2
+    {avx2_kernel_set, cpu_has_avx2},
+#endif
+#if ATKRASTER_WITH_AVX512
+    {avx512_kernel_set, cpu_has_avx512},
+#endif
+#if ATKRASTER_WITH_NEON
+    {neon_kernel_set, always},
+#endif
+};
+
+}  // namespace
+
+const std::vector<kernel_set>& kernel_sets() {
+  static const std::vector<kernel_set> sets = [] {
+    std::vector<kernel_set> runnable;
+    for (const family_entry& family : FAMILIES) {
+      if (family.runs_here()) runnable.push_back(family.make());
+    }
+    return runnable;
+  }();
+  return sets;
+}
+
+const kernel_set& best_kernel_set() {
+  return kernel_sets().back();
+}

@@ -1,0 +1,48 @@
+// Which processor families this build compiles kernels for, and how a
+// family's functions are compiled for its processor. The build stays
+// portable: AVX2 and AVX-512 functions carry their own target and are
+// chosen when the program runs, if the processor has them. The CMake option
+// ATKRASTER_KERNELS sets ATKRASTER_KERNELS_LEVEL to cap the families:
+// 0 plain C++ only, 1 SSE2 or NEON, 2 AVX2, 3 AVX-512; unset means all.
+#pragma once
+
+#ifndef ATKRASTER_KERNELS_LEVEL
+#define ATKRASTER_KERNELS_LEVEL 3
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define ATKRASTER_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ATKRASTER_ALWAYS_INLINE inline
+#endif
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && ATKRASTER_KERNELS_LEVEL >= 1
+#define ATKRASTER_WITH_SSE2 1
+#else
+#define ATKRASTER_WITH_SSE2 0
+#endif
+
+#if ATKRASTER_WITH_SSE2 && ATKRASTER_KERNELS_LEVEL >= 2
+#define ATKRASTER_WITH_AVX2 1
+#define ATKRASTER_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define ATKRASTER_WITH_AVX2 0
+#endif
+
+// AVX-512 with byte permutes and compresses (VBMI, VBMI2) and bit-matrix
+// products (GFNI), with BMI2's bit deposits: Ice Lake, Zen 4 and later. Its
+// masks are 64-bit, so only on x86-64.
+#if ATKRASTER_WITH_AVX2 && defined(__x86_64__) && ATKRASTER_KERNELS_LEVEL >= 3
+#define ATKRASTER_WITH_AVX512 1
+#define ATKRASTER_TARGET_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi2")))
+#else
+#define ATKRASTER_WITH_AVX512 0
+#endif
+
+// NEON is part of every aarch64.
+#if defined(__aarch64__) && defined(__ARM_NEON) && ATKRASTER_KERNELS_LEVEL >= 1
+#define ATKRASTER_WITH_NEON 1
+#else
+#define ATKRASTER_WITH_NEON 0
+#endif
