@@ -53,7 +53,8 @@ void pbm_init(int* argc, char** argv) {
       if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
         print_and_exit(help_text());
       if (std::strcmp(arg, "--version") == 0)
-        print_and_exit(std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\n");
+        print_and_exit(std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION +
+                       "\nkernels: " + best_kernel_set().name + "\n");
       throw pbm_error("unknown option '" + escaped(arg) + "' (" + usage_line(PROGRAM_SYNOPSIS) +
                       ")");
     }

@@ -153,6 +153,8 @@ TEST(BadInput, NamesAndOptionsStayOnOneLine) {
 TEST(BadInput, NoMemoryForARow) {
   if (sanitizer_shadow_kib(1 << 30) != 0)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  if (runs_under_emulator())
+    GTEST_SKIP() << "the emulator needs more address space than the limit leaves";
   run_options small_address_space;
   small_address_space.address_space_mib = 512;
   const program_result result = run_program({}, "P4 2000000000 1\n", small_address_space);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "kernels/kernel_set.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -91,14 +92,14 @@ TEST(Program, HelpAndVersion) {
   }
   const program_result version = run_program({"--version"});
   EXPECT_EQ(0, version.status);
-  EXPECT_EQ("atkraster 1.0.0\n", version.out);
+  EXPECT_EQ(std::string("atkraster 1.0.0\nkernels: ") + best_kernel_set().name + "\n", version.out);
 }
 
 // What follows the image is left for the next reader of a shared, seekable
 // standard input, as careful filters do.
 TEST(Program, LeavesWhatFollowsTheImageInASeekableInput) {
   const std::string path = temporary_file("P4 1 1\n\x80P1 2 1 01\n");
-  const std::string command = std::string("{ ") + ATKRASTER_BINARY + "; " + ATKRASTER_BINARY +
+  const std::string command = "{ " + program_command_line() + "; " + program_command_line() +
                               "; } < " + path + " > " + path + ".out";
   ASSERT_EQ(0, std::system(command.c_str()));
   std::ifstream file(path + ".out", std::ios::binary);

@@ -73,12 +73,28 @@ std::string read_whole(const std::string& path) {
 
 namespace {
 
-std::vector<char*> program_argv(std::vector<std::string>& args) {
+// The emulator's words, if the tests run under one, then `binary`, then
+// `args`; the program's own path is the word at `binary_at`.
+struct program_words {
+  std::vector<std::string> words;
+  std::size_t binary_at = 0;
+};
+
+program_words command_words(const std::string& binary, const std::vector<std::string>& args) {
+  program_words command;
+  std::istringstream emulator(ATKRASTER_EMULATOR);
+  for (std::string word; emulator >> word;)
+    command.words.push_back(word);
+  command.binary_at = command.words.size();
+  command.words.push_back(binary);
+  command.words.insert(command.words.end(), args.begin(), args.end());
+  return command;
+}
+
+std::vector<char*> argv_of(program_words& command) {
   std::vector<char*> argv;
-  static std::string binary = ATKRASTER_BINARY;
-  argv.push_back(binary.data());
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
+  for (std::string& word : command.words)
+    argv.push_back(word.data());
   argv.push_back(nullptr);
   return argv;
 }
@@ -111,10 +127,10 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
   const std::string in_path = temporary_file(input);
   const std::string out_path = temporary_file("");
   const std::string err_path = temporary_file("");
-  std::vector<std::string> copies(args);
-  std::vector<char*> argv = program_argv(copies);
   static const world_runnable_copy runnable_copy;
-  std::string unprivileged_binary = runnable_copy.path;
+  program_words command =
+      command_words(options.unprivileged ? runnable_copy.path : ATKRASTER_BINARY, args);
+  std::vector<char*> argv = argv_of(command);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -131,11 +147,8 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
       const struct rlimit limit = {bytes, bytes};
       setrlimit(RLIMIT_AS, &limit);
     }
-    if (options.unprivileged) {
-      argv[0] = unprivileged_binary.data();
-      drop_root();
-    }
-    execv(argv[0], argv.data());
+    if (options.unprivileged) drop_root();
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   program_result result;
@@ -151,8 +164,8 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
                                           const std::string& input) {
   const std::string in_path = temporary_file(input);
   const std::string err_path = temporary_file("");
-  std::vector<std::string> copies(args);
-  std::vector<char*> argv = program_argv(copies);
+  program_words command = command_words(ATKRASTER_BINARY, args);
+  std::vector<char*> argv = argv_of(command);
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
 
@@ -163,7 +176,7 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
     dup2(open(in_path.c_str(), O_RDONLY), 0);
     dup2(pipe_ends[1], 1);
     dup2(open(err_path.c_str(), O_WRONLY), 2);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pipe_ends[1]);
@@ -177,4 +190,15 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
   unlink(in_path.c_str());
   unlink(err_path.c_str());
   return result;
+}
+
+std::string program_command_line() {
+  std::string line;
+  for (const std::string& word : command_words(ATKRASTER_BINARY, {}).words)
+    line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+bool runs_under_emulator() {
+  return std::string(ATKRASTER_EMULATOR) != "";
 }

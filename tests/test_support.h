@@ -47,6 +47,13 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
 program_result run_program_closing_output(const std::vector<std::string>& args,
                                           const std::string& input);
 
+// Whether the program runs under an emulator (a cross build's tests).
+bool runs_under_emulator();
+
+// The program as a shell command line: its path, after the emulator that
+// runs the tests if there is one.
+std::string program_command_line();
+
 // Writes `contents` to a new temporary file and returns its path.
 std::string temporary_file(const std::string& contents);
 
