@@ -175,10 +175,15 @@ TEST(PbmRead, ReportsEachRowFaultWithItsRow) {
        "test.pbm: unexpected '#' in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
       {std::string("P1 2 1\n1\0", 9),
        "test.pbm: unexpected byte 0x00 in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
-      {"P1 2147483647 2147483647\n0101", "test.pbm: premature end of file in row 1 of 2147483647"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.message, error_for(c.bytes)) << c.bytes;
+}
+
+TEST(PbmRead, WidestRowFailsAtItsDataNotItsSize) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "a row of 2147483647 pixels needs a 64-bit address space";
+  EXPECT_EQ("test.pbm: premature end of file in row 1 of 2147483647",
+            error_for("P1 2147483647 2147483647\n0101"));
 }
 
 TEST(PmOpenr, NamesTheFileAndTheReason) {

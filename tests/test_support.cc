@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,6 +117,17 @@ struct world_runnable_copy {
   ~world_runnable_copy() { unlink(path.c_str()); }
 };
 
+// The child of glibc's fork() hangs under qemu-user 7.2 on 32-bit x86; the
+// system call itself does not. This process has one thread, and the child
+// only sets up its streams and limits and execs, so nothing is lost by it.
+pid_t fork_child() {
+#if defined(__i386__)
+  return static_cast<pid_t>(syscall(SYS_fork));
+#else
+  return fork();
+#endif
+}
+
 void drop_root() {
   if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
 }
@@ -132,7 +144,7 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
       command_words(options.unprivileged ? runnable_copy.path : ATKRASTER_BINARY, args);
   std::vector<char*> argv = argv_of(command);
 
-  const pid_t pid = fork();
+  const pid_t pid = fork_child();
   if (pid == 0) {
     dup2(open(options.stdin_path ? options.stdin_path : in_path.c_str(), O_RDONLY), 0);
     dup2(open(options.stdout_path ? options.stdout_path : out_path.c_str(), O_WRONLY), 1);
@@ -169,7 +181,7 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
 
-  const pid_t pid = fork();
+  const pid_t pid = fork_child();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);  // as a shell would leave it
     close(pipe_ends[0]);
