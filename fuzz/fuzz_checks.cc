@@ -99,9 +99,11 @@ std::string check_datastream_reader(const std::uint8_t* data, std::size_t size) 
 namespace {
 
 // Decodes with the program's own loop; false if it refused the data.
-bool decode_to_pbm(const std::string& data, std::string& pbm) {
+bool decode_to_pbm(const std::string& data, std::string& pbm,
+                   const kernel_set& kernels = best_kernel_set()) {
   pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
                                           data.size(), "fuzz input");
+  input.kernels = &kernels;
   captured_output out;
   try {
     decode_rasters(input, out.stream());
@@ -158,6 +160,12 @@ std::string check_decoding(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string pbm;
   const bool decoded = decode_to_pbm(text, pbm);
+  for (const kernel_set& kernels : kernel_sets()) {
+    std::string other;
+    if (decode_to_pbm(text, other, kernels) != decoded || other != pbm)
+      return std::string("kernel set ") + kernels.name + " decodes otherwise than " +
+             best_kernel_set().name;
+  }
   try {
     const decoded_raster strict = read_datastream(text);
     if (!decoded) return "decoder refused a datastream that the strict reader took";

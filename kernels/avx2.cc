@@ -1,26 +1,15 @@
 // The AVX2 kernels, 32 bytes a vector, for x86 processors since Haswell;
 // chosen when the program runs, so each function carries its own target.
-// The generic steps take and give this family's vectors, and every one of
-// them is inlined into a function built for the family's target, so no
-// vector crosses a call between targets; GCC warns of the ABI regardless.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "kernels/sse2.h"
 
 #if ATKRASTER_WITH_AVX2
 #include <immintrin.h>
 
-#include "kernels/generic/block_scan.h"
-#include "kernels/generic/code_window.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/kernel_set.h"
+#include "kernels/generic/prerequisites.h"
 #include "raster/pixel_packing.h"
 
+ATKRASTER_TARGET_REGION(ATKRASTER_AVX2_TARGET)
 namespace {
-
-#define TARGET ATKRASTER_TARGET_AVX2
 
 struct avx2_family {
   using vec = __m256i;
@@ -28,47 +17,45 @@ struct avx2_family {
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
 
-  TARGET static vec load(const unsigned char* p) {
+  static vec load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  TARGET static void store(unsigned char* p, vec v) {
+  static void store(unsigned char* p, vec v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
-  TARGET static vec splat(std::uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
-  TARGET static vec or_(vec a, vec b) { return _mm256_or_si256(a, b); }
-  TARGET static vec and_(vec a, vec b) { return _mm256_and_si256(a, b); }
-  TARGET static vec eq(vec a, vec b) { return _mm256_cmpeq_epi8(a, b); }
-  TARGET static vec sub(vec a, vec b) { return _mm256_sub_epi8(a, b); }
-  TARGET static vec in_range(vec v, unsigned low, unsigned high) {
+  static vec splat(std::uint8_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+  static vec or_(vec a, vec b) { return _mm256_or_si256(a, b); }
+  static vec and_(vec a, vec b) { return _mm256_and_si256(a, b); }
+  static vec eq(vec a, vec b) { return _mm256_cmpeq_epi8(a, b); }
+  static vec sub(vec a, vec b) { return _mm256_sub_epi8(a, b); }
+  static vec in_range(vec v, unsigned low, unsigned high) {
     const vec from_low = _mm256_sub_epi8(v, splat(static_cast<std::uint8_t>(low)));
     return _mm256_cmpeq_epi8(
         _mm256_min_epu8(from_low, splat(static_cast<std::uint8_t>(high - low))), from_low);
   }
-  TARGET static std::uint64_t lanes(vec v) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-  }
+  static std::uint64_t lanes(vec v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
   // Byte shifts work within 128-bit halves: alignr takes the neighbouring
   // halves swapped in.
-  TARGET static vec before(vec v, vec previous) {
+  static vec before(vec v, vec previous) {
     return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(previous, v, 0x21), 15);
   }
-  TARGET static vec after(vec v, vec next) {
+  static vec after(vec v, vec next) {
     return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
   }
 
-  TARGET static vec pack(const unsigned char* pixels) {
+  static vec pack(const unsigned char* pixels) {
     int masks[8];
     for (int j = 0; j < 8; ++j)
       masks[j] = _mm256_movemask_epi8(_mm256_slli_epi16(load(pixels + 32 * j), 7));
     return _mm256_setr_epi32(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6],
                              masks[7]);
   }
-  TARGET static std::uint8_t last_lane(vec v) {
+  static std::uint8_t last_lane(vec v) {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(v, 31));
   }
   // The digits come from MIRRORED_NIBBLE_DIGITS by byte shuffles; unpacking
   // works within halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
-  TARGET static void hex(vec mirrored, char* digits) {
+  static void hex(vec mirrored, char* digits) {
     const vec table = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
     const vec nibble = splat(0x0F);
@@ -81,7 +68,7 @@ struct avx2_family {
     store(out, _mm256_permute2x128_si256(low, high, 0x20));
     store(out + 32, _mm256_permute2x128_si256(low, high, 0x31));
   }
-  TARGET static bool all_white(const unsigned char* pixels) {
+  static bool all_white(const unsigned char* pixels) {
     vec any = _mm256_setzero_si256();
     for (std::size_t i = 0; i < 8 * BLOCK; i += 32)
       any = _mm256_or_si256(any, load(pixels + i));
@@ -90,7 +77,7 @@ struct avx2_family {
 
   // Sixteen bytes in both halves of a register; each shuffle spreads four
   // of them over 32 lanes, one byte to eight lanes.
-  TARGET static void unpack(const unsigned char* packed_bytes, unsigned char* pixels) {
+  static void unpack(const unsigned char* packed_bytes, unsigned char* pixels) {
     const vec bit_of_lane =
         _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32,
                          16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
@@ -106,39 +93,41 @@ struct avx2_family {
     }
   }
 
-  TARGET static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
     sse2_family::decode_lone_bytes(digits, to);
   }
 };
 
-#undef TARGET
+// The generic steps first: the algorithms after them use them.
+// clang-format off
+#include "kernels/generic/vector_steps.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+// clang-format on
 
 using family = avx2_family;
 
-ATKRASTER_TARGET_AVX2 void unpack(const unsigned char* packed, unsigned char* pixels,
-                                  std::size_t bytes) {
+void unpack(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
   unpack_row<family>(packed, pixels, bytes);
 }
 
-ATKRASTER_TARGET_AVX2 std::size_t convert_plain(const unsigned char* chars, std::size_t count,
-                                                unsigned char* pixels, std::size_t* filled,
-                                                std::size_t wanted) {
+std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                          std::size_t* filled, std::size_t wanted) {
   return convert_plain_row<family>(chars, count, pixels, filled, wanted);
 }
 
-ATKRASTER_TARGET_AVX2 run_state scan_row(output_stream& out, const unsigned char* row,
-                                         std::size_t bytes) {
+run_state scan_row(output_stream& out, const unsigned char* row, std::size_t bytes) {
   return scan_full_bytes<family>(out, row, bytes);
 }
 
-ATKRASTER_TARGET_AVX2 const unsigned char* decode_codes(const unsigned char* chars,
-                                                        const unsigned char* end,
-                                                        std::uint8_t* packed, std::size_t* filled,
-                                                        std::size_t size) {
+const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
+                                  std::uint8_t* packed, std::size_t* filled, std::size_t size) {
   return decode_codes_by_window<family>(chars, end, packed, *filled, size);
 }
 
 }  // namespace
+ATKRASTER_END_TARGET_REGION
 
 kernel_set avx2_kernel_set() {
   return {"avx2", unpack, convert_plain, scan_row, decode_codes};

@@ -3,32 +3,21 @@
 // 4 and later. They find all the runs of a block at once and write their
 // codes together (avx512_run_codes.h). Chosen when the program runs, so
 // each function carries its own target.
-// The generic steps take and give this family's vectors, and every one of
-// them is inlined into a function built for the family's target, so no
-// vector crosses a call between targets; GCC warns of the ABI regardless.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "kernels/sse2.h"
 
 #if ATKRASTER_WITH_AVX512
 #include <immintrin.h>
 
 #include "kernels/avx512_run_codes.h"
-#include "kernels/generic/block_scan.h"
-#include "kernels/generic/code_window.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/kernel_set.h"
+#include "kernels/generic/prerequisites.h"
 
 // GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+ATKRASTER_TARGET_REGION(ATKRASTER_AVX512_TARGET)
 namespace {
-
-#define TARGET ATKRASTER_TARGET_AVX512
 
 using run_codes_avx512::bytes_of;
 using run_codes_avx512::load;
@@ -48,38 +37,38 @@ struct avx512_family {
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = true;
 
-  TARGET static vec load(const unsigned char* p) { return _mm512_loadu_si512(p); }
-  TARGET static void store(unsigned char* p, vec v) { _mm512_storeu_si512(p, v); }
-  TARGET static vec splat(std::uint8_t byte) { return bytes_of(byte); }
-  TARGET static vec or_(vec a, vec b) { return _mm512_or_si512(a, b); }
-  TARGET static vec and_(vec a, vec b) { return _mm512_and_si512(a, b); }
-  TARGET static vec eq(vec a, vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
-  TARGET static vec sub(vec a, vec b) { return _mm512_sub_epi8(a, b); }
-  TARGET static vec in_range(vec v, unsigned low, unsigned high) {
+  static vec load(const unsigned char* p) { return _mm512_loadu_si512(p); }
+  static void store(unsigned char* p, vec v) { _mm512_storeu_si512(p, v); }
+  static vec splat(std::uint8_t byte) { return bytes_of(byte); }
+  static vec or_(vec a, vec b) { return _mm512_or_si512(a, b); }
+  static vec and_(vec a, vec b) { return _mm512_and_si512(a, b); }
+  static vec eq(vec a, vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
+  static vec sub(vec a, vec b) { return _mm512_sub_epi8(a, b); }
+  static vec in_range(vec v, unsigned low, unsigned high) {
     return _mm512_movm_epi8(
         _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, bytes_of(low)), bytes_of(high - low)));
   }
-  TARGET static std::uint64_t lanes(vec v) { return _cvtmask64_u64(_mm512_movepi8_mask(v)); }
-  TARGET static vec before(vec v, vec previous) {
+  static std::uint64_t lanes(vec v) { return _cvtmask64_u64(_mm512_movepi8_mask(v)); }
+  static vec before(vec v, vec previous) {
     return _mm512_permutex2var_epi8(previous, run_codes_avx512::load(ONE_BACK), v);
   }
-  TARGET static vec after(vec v, vec next) {
+  static vec after(vec v, vec next) {
     return _mm512_permutex2var_epi8(v, run_codes_avx512::load(ONE_ON), next);
   }
 
   using block_runs = run_codes_avx512::block_runs;
-  TARGET static block_runs find_block_runs(const std::uint8_t* block, std::uint64_t starts) {
+  static block_runs find_block_runs(const std::uint8_t* block, std::uint64_t starts) {
     return run_codes_avx512::find_block_runs(block, starts);
   }
-  TARGET static bool runs_short(const block_runs& runs, std::uint64_t written) {
+  static bool runs_short(const block_runs& runs, std::uint64_t written) {
     return run_codes_avx512::runs_short(runs, written);
   }
-  TARGET static unsigned char* write_run_codes(unsigned char* cursor, const block_runs& runs,
-                                               std::uint64_t written, std::uint64_t starts) {
+  static unsigned char* write_run_codes(unsigned char* cursor, const block_runs& runs,
+                                        std::uint64_t written, std::uint64_t starts) {
     return run_codes_avx512::write_run_codes(cursor, runs, written, starts);
   }
 
-  TARGET static bool all_white(const unsigned char* pixels) {
+  static bool all_white(const unsigned char* pixels) {
     __m512i any = _mm512_setzero_si512();
     for (std::size_t i = 0; i < 8 * BLOCK; i += 64)
       any = _mm512_or_si512(any, _mm512_loadu_si512(pixels + i));
@@ -92,7 +81,7 @@ struct avx512_family {
   // puts all 64 in order, and a second product mirrors them. A byte permute
   // then lines up each byte with the byte before it. Lone bytes are not
   // looked for (not_lone is 0).
-  TARGET static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
+  static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
     __m512i gathered[8];
     for (int j = 0; j < 8; ++j) {
       gathered[j] = _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(1LL << (8 * j)),
@@ -120,7 +109,7 @@ struct avx512_family {
 
   // The digits come from MIRRORED_NIBBLE_DIGITS by byte shuffles, and a
   // two-source byte permute interleaves them straight into their order.
-  TARGET static void hex(vec mirrored, char* digits) {
+  static void hex(vec mirrored, char* digits) {
     const __m512i table = _mm512_broadcast_i32x4(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
     const __m512i nibble = bytes_of(0x0F);
@@ -138,7 +127,7 @@ struct avx512_family {
   // Eight bytes to a vector: a byte permute puts packed byte q alone in the
   // top byte of qword q, and a bit-matrix product (GFNI) with that qword as
   // the matrix copies bit 7 - b of it into bit 0 of byte b.
-  TARGET static void unpack(const unsigned char* packed, unsigned char* pixels) {
+  static void unpack(const unsigned char* packed, unsigned char* pixels) {
     alignas(64) static constexpr std::uint8_t TOP_BYTE_OF_QWORD[2][64] = {
         {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
          2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5,
@@ -157,17 +146,22 @@ struct avx512_family {
     }
   }
 
-  TARGET static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
     sse2_family::decode_lone_bytes(digits, to);
   }
 };
 
-#undef TARGET
+// The generic steps first: the algorithms after them use them.
+// clang-format off
+#include "kernels/generic/vector_steps.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+// clang-format on
 
 using family = avx512_family;
 
-ATKRASTER_TARGET_AVX512 void unpack(const unsigned char* packed, unsigned char* pixels,
-                                    std::size_t bytes) {
+void unpack(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
   unpack_row<family>(packed, pixels, bytes);
 }
 
@@ -175,9 +169,8 @@ ATKRASTER_TARGET_AVX512 void unpack(const unsigned char* packed, unsigned char* 
 // the next but the pixel count: a compress (VBMI2) squeezes the digits
 // together, and whitespace just drops out. Where the row ends inside the
 // vector, the characters up to its last pixel are taken.
-ATKRASTER_TARGET_AVX512 std::size_t convert_plain(const unsigned char* chars, std::size_t count,
-                                                  unsigned char* pixels, std::size_t* filled,
-                                                  std::size_t wanted) {
+std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                          std::size_t* filled, std::size_t wanted) {
   std::size_t i = 0;
   while (i + 64 <= count && *filled < wanted) {
     const __m512i v = _mm512_loadu_si512(chars + i);
@@ -203,19 +196,17 @@ ATKRASTER_TARGET_AVX512 std::size_t convert_plain(const unsigned char* chars, st
   return i;
 }
 
-ATKRASTER_TARGET_AVX512 run_state scan_row(output_stream& out, const unsigned char* row,
-                                           std::size_t bytes) {
+run_state scan_row(output_stream& out, const unsigned char* row, std::size_t bytes) {
   return scan_full_bytes<family>(out, row, bytes);
 }
 
-ATKRASTER_TARGET_AVX512 const unsigned char* decode_codes(const unsigned char* chars,
-                                                          const unsigned char* end,
-                                                          std::uint8_t* packed, std::size_t* filled,
-                                                          std::size_t size) {
+const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
+                                  std::uint8_t* packed, std::size_t* filled, std::size_t size) {
   return decode_codes_by_window<family>(chars, end, packed, *filled, size);
 }
 
 }  // namespace
+ATKRASTER_END_TARGET_REGION
 
 kernel_set avx512_kernel_set() {
   return {"avx512", unpack, convert_plain, scan_row, decode_codes};

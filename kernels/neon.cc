@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels/generic/block_scan.h"
-#include "kernels/generic/code_window.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/kernel_set.h"
+#include "kernels/generic/prerequisites.h"
 #include "raster/pixel_packing.h"
 
 namespace {
@@ -115,6 +112,14 @@ struct neon_family {
     vst1q_u8(to, vsliq_n_u8(value(pair.val[1]), value(pair.val[0]), 4));
   }
 };
+
+// The generic steps first: the algorithms after them use them.
+// clang-format off
+#include "kernels/generic/vector_steps.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+// clang-format on
 
 using family = neon_family;
 

@@ -1,14 +1,6 @@
 // The plain C++ kernels: no intrinsics, eight bytes to a 64-bit word. Every
 // processor runs them, and every other family is tested against them.
-#include <cstdint>
-#include <cstring>
-
-#include "kernels/generic/block_scan.h"
-#include "kernels/generic/code_window.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/kernel_set.h"
-#include "raster/pixel_packing.h"
-#include "raster/row_codes.h"
+#include "kernels/generic/prerequisites.h"
 
 namespace {
 
@@ -87,6 +79,14 @@ struct portable_family {
       store_four(to + 4 * k, hex_pairs_to_bytes(load(digits + 8 * k)));
   }
 };
+
+// The generic steps first: the algorithms after them use them.
+// clang-format off
+#include "kernels/generic/vector_steps.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+// clang-format on
 
 using family = portable_family;
 

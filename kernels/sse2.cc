@@ -2,11 +2,17 @@
 #include "kernels/sse2.h"
 
 #if ATKRASTER_WITH_SSE2
-#include "kernels/generic/code_window.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/kernel_set.h"
+#include "kernels/generic/prerequisites.h"
 
 namespace {
+
+// The generic steps first: the algorithms after them use them.
+// clang-format off
+#include "kernels/generic/vector_steps.h"
+#include "kernels/generic/row_reading.h"
+#include "kernels/generic/block_scan.h"
+#include "kernels/generic/code_window.h"
+// clang-format on
 
 using family = sse2_family;
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels/generic/block_scan.h"
+#include "kernels/block.h"
 #include "raster/pixel_packing.h"
 
 struct sse2_family {

@@ -24,7 +24,7 @@
 
 #if ATKRASTER_WITH_SSE2 && ATKRASTER_KERNELS_LEVEL >= 2
 #define ATKRASTER_WITH_AVX2 1
-#define ATKRASTER_TARGET_AVX2 __attribute__((target("avx2")))
+#define ATKRASTER_AVX2_TARGET "avx2"
 #else
 #define ATKRASTER_WITH_AVX2 0
 #endif
@@ -34,8 +34,8 @@
 // masks are 64-bit, so only on x86-64.
 #if ATKRASTER_WITH_AVX2 && defined(__x86_64__) && ATKRASTER_KERNELS_LEVEL >= 3
 #define ATKRASTER_WITH_AVX512 1
-#define ATKRASTER_TARGET_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi2")))
+#define ATKRASTER_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi2"
+#define ATKRASTER_TARGET_AVX512 __attribute__((target(ATKRASTER_AVX512_TARGET)))
 #else
 #define ATKRASTER_WITH_AVX512 0
 #endif
@@ -45,4 +45,19 @@
 #define ATKRASTER_WITH_NEON 1
 #else
 #define ATKRASTER_WITH_NEON 0
+#endif
+
+// Every function defined between these two is compiled for target T, as if
+// the file had its own flags, while what was included before keeps the
+// build's; a family's file wraps its generic code and vector layer in one.
+#define ATKRASTER_STRINGIFY(x) #x
+#if defined(__clang__)
+#define ATKRASTER_TARGET_REGION(T) \
+  _Pragma(                         \
+      ATKRASTER_STRINGIFY(clang attribute push(__attribute__((target(T))), apply_to = function)))
+#define ATKRASTER_END_TARGET_REGION _Pragma("clang attribute pop")
+#else
+#define ATKRASTER_TARGET_REGION(T) \
+  _Pragma("GCC push_options") _Pragma(ATKRASTER_STRINGIFY(GCC target(T)))
+#define ATKRASTER_END_TARGET_REGION _Pragma("GCC pop_options")
 #endif

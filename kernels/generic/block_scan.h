@@ -13,24 +13,9 @@
 //
 // Packed bytes are mirrored (see pixel_packing.h) until their codes are
 // written.
-#pragma once
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-#include "common/output_stream.h"
-#include "kernels/generic/vector_steps.h"
-#include "kernels/kernel_set.h"
-#include "raster/pixel_packing.h"
-#include "raster/run_code_table.h"
-
-constexpr std::size_t BLOCK = 64;
-
-// A block sits in bytes[1..count] of a buffer of BLOCK_BUFFER bytes, after
-// the open run's byte; the kernels read a little past it.
-constexpr std::size_t BLOCK_BUFFER = BLOCK + 32;
+//
+// Included by a family's file inside its own namespace and target region,
+// after kernels/generic/prerequisites.h; it includes nothing itself.
 
 // The run open while a row is scanned, its byte mirrored.
 struct open_run {

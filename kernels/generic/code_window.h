@@ -2,20 +2,9 @@
 // for every family. A family adds to its vector layer
 //
 //   decode_lone_bytes(digits, to)   16 bytes from 32 hex digits
-#pragma once
-
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-#include "kernels/generic/vector_steps.h"
-#include "raster/row_codes.h"
-
-// Which of 64 characters are not hex digits, and which are repeat prefixes.
-struct window_masks {
-  std::uint64_t not_digits = 0;
-  std::uint64_t repeats = 0;
-};
+//
+// Included by a family's file inside its own namespace and target region,
+// after kernels/generic/prerequisites.h; it includes nothing itself.
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {

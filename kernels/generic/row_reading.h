@@ -4,14 +4,9 @@
 //   UNPACK_BYTES, unpack(packed, pixels)   UNPACK_BYTES packed bytes into
 //                                          8 * UNPACK_BYTES pixels, all
 //                                          read before any is stored
-#pragma once
-
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <cstring>
-
-#include "kernels/generic/vector_steps.h"
+//
+// Included by a family's file inside its own namespace and target region,
+// after kernels/generic/prerequisites.h; it includes nothing itself.
 
 // The eight pixels of a packed byte, leftmost first.
 constexpr std::array<std::array<unsigned char, 8>, 256> make_unpacked_bytes() {

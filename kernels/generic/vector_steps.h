@@ -13,25 +13,13 @@
 //                                      from lane 0 of next
 //
 // Lane i holds the byte at address i, on any byte order.
-#pragma once
-
-#include <cstddef>
-#include <cstdint>
-
-#include "kernels/target.h"
+//
+// Included by a family's file inside its own namespace and target region,
+// after kernels/generic/prerequisites.h; it includes nothing itself.
 
 template <class F>
 constexpr std::uint64_t ALL_LANES = F::WIDTH == 64 ? ~std::uint64_t{0}
                                                    : (std::uint64_t{1} << F::WIDTH) - 1;
-
-// What scanning needs to know of each packed byte of a block.
-struct block_masks {
-  std::uint64_t repeats;   // bit i: byte i equals the byte before it
-  std::uint64_t not_lone;  // bit i: byte i is 0x00 or 0xFF or equals a neighbour
-  // The block's last byte, from registers: reading it back from the wide
-  // store just made would wait for the store to finish.
-  std::uint8_t last_byte;
-};
 
 // The masks of the WIDTH bytes of `current`, given the bytes before and
 // after each of them.
