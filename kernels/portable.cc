@@ -13,11 +13,6 @@ inline void store_little_endian_u64(unsigned char* bytes, std::uint64_t value) {
   std::memcpy(bytes, &value, sizeof value);
 }
 
-// Lanes of 0x80 or 0 to lanes of 0xFF or 0.
-inline std::uint64_t widen(std::uint64_t high_bits) {
-  return (high_bits >> 7) * 0xFF;
-}
-
 struct portable_family {
   using vec = std::uint64_t;
   static constexpr std::size_t WIDTH = 8;
@@ -29,19 +24,18 @@ struct portable_family {
   static vec splat(std::uint8_t byte) { return EVERY_BYTE * byte; }
   static vec or_(vec a, vec b) { return a | b; }
   static vec and_(vec a, vec b) { return a & b; }
-  // A lane of a ^ b is zero exactly where adding 0x7F to its low seven bits
-  // leaves the high bit clear and the lane had none set.
+  // Lanes that are true have their high bit set, which is all that lanes()
+  // and the other steps read. A lane of a ^ b is zero exactly where adding
+  // 0x7F to its low seven bits leaves the high bit clear and it had none.
   static vec eq(vec a, vec b) {
     const vec x = a ^ b;
-    return widen(~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x) & HIGH_BITS);
+    return ~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x) & HIGH_BITS;
   }
   // Subtracts with each lane's high bit lent in first, so no borrow crosses.
   static vec sub(vec a, vec b) {
     return ((a | HIGH_BITS) - (b & LOW_SEVEN_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
   }
-  static vec in_range(vec v, unsigned low, unsigned high) {
-    return widen(lanes_between(v, low, high));
-  }
+  static vec in_range(vec v, unsigned low, unsigned high) { return lanes_between(v, low, high); }
   static std::uint64_t lanes(vec v) { return gather_lane_bits(v & HIGH_BITS); }
   static vec before(vec v, vec previous) { return v << 8 | previous >> 56; }
   static vec after(vec v, vec next) { return v >> 8 | next << 56; }
@@ -64,15 +58,9 @@ struct portable_family {
     return any == 0;
   }
 
-  // A byte spread over eight lanes keeps in lane i only bit 7 - i, and adding
-  // 0x7F to a lane sets its high bit exactly where that bit was set.
-  static void unpack(const unsigned char* packed, unsigned char* pixels) {
-    const vec bytes = load(packed);
-    for (int k = 0; k < 8; ++k) {
-      const vec spread = EVERY_BYTE * ((bytes >> (8 * k)) & 0xFF) & 0x0102040810204080ULL;
-      store(pixels + 8 * k, ((spread + LOW_SEVEN_BITS) >> 7) & EVERY_BYTE);
-    }
-  }
+  // Eight pixels a byte from a table, the eight bytes read first, so that
+  // the pixels may overwrite them.
+  static void unpack(const unsigned char* packed, unsigned char* pixels);
 
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
     for (int k = 0; k < 4; ++k)
@@ -87,6 +75,12 @@ struct portable_family {
 #include "kernels/generic/block_scan.h"
 #include "kernels/generic/code_window.h"
 // clang-format on
+
+void portable_family::unpack(const unsigned char* packed, unsigned char* pixels) {
+  const vec bytes = load(packed);
+  for (int k = 0; k < 8; ++k)
+    std::memcpy(pixels + 8 * k, UNPACKED_BYTES[(bytes >> (8 * k)) & 0xFF].data(), 8);
+}
 
 using family = portable_family;
 

@@ -3,10 +3,11 @@
 //
 //   using vec; WIDTH                   a vector of WIDTH bytes (8 to 64)
 //   load(p), store(p, v), splat(byte)
-//   eq(a, b), or_(a, b), and_(a, b)    lanes of 0xFF where true, else 0
-//   sub(a, b)                          bytewise
-//   in_range(v, low, high)             low <= lane <= high, both below 0x80
-//   lanes(v)                           bit i set where lane i is 0xFF
+//   or_(a, b), and_(a, b), sub(a, b)   bytewise
+//   eq(a, b)                           lanes with the high bit set where
+//   in_range(v, low, high)             true (low <= lane <= high, both
+//                                      below 0x80), clear where false
+//   lanes(v)                           bit i set where lane i's high bit is
 //   before(v, previous)                lane i: lane i - 1, lane 0 from
 //                                      the last lane of previous
 //   after(v, next)                     lane i: lane i + 1, the last lane
