@@ -1,7 +1,10 @@
-// Times the built atkraster against the pure-I/O baseline on generated
-// images, interleaved round by round, and prints the medians: converting
-// each image, then decoding the datastreams of the raw ones with -d.
-//   conversion_bench [--rounds N] [--seed S] [--keep]
+// Times the built atkraster, and any other builds named with --compare,
+// against the pure-I/O baseline on generated images, interleaved round by
+// round, and prints the medians: converting each image, then decoding the
+// datastreams of the raw ones with -d, then starting up on a 1 by 1 image
+// against an empty program. The baseline and the empty program are linked
+// statically, as the limit the program could reach.
+//   conversion_bench [--rounds N] [--seed S] [--keep] [--compare NAME=PATH]...
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -86,23 +89,62 @@ std::vector<bench_input> make_inputs(const std::string& dir, std::uint64_t seed)
   return inputs;
 }
 
-// Times `program` against the baseline, which reads the same input and
-// writes as many bytes, interleaved round by round; prints one table line.
-void time_against_baseline(const bench_input& input, const std::vector<std::string>& program,
-                           int rounds) {
+struct timed_program {
+  std::string name;
+  std::string path;
+};
+
+// Times each program against the baseline (the same input read, as many
+// bytes written), all interleaved round by round; one table line each.
+void time_against_baseline(const bench_input& input, const std::vector<timed_program>& programs,
+                           const std::vector<std::string>& options, int rounds) {
   const std::vector<std::string> baseline = {IO_BASELINE_BINARY, input.path,
                                              std::to_string(input.output_bytes)};
-  std::vector<double> program_times, baseline_times, ratios;
+  std::vector<double> baseline_times;
+  std::vector<std::vector<double>> times(programs.size()), ratios(programs.size());
   for (int round = 0; round < rounds; ++round) {
     baseline_times.push_back(run_timed(baseline, "/dev/null"));
-    program_times.push_back(run_timed(program, "/dev/null"));
-    ratios.push_back(program_times.back() / baseline_times.back());
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::vector<std::string> command = {programs[p].path};
+      command.insert(command.end(), options.begin(), options.end());
+      command.push_back(input.path);
+      times[p].push_back(run_timed(command, "/dev/null"));
+      ratios[p].push_back(times[p].back() / baseline_times.back());
+    }
   }
   const double megabytes = input.input_bytes / 1e6;
-  std::printf("%-18s %9.1f %9.1fms %9.1fms %10.0f %7.2f\n", input.name.c_str(), megabytes,
-              median(program_times) * 1e3, median(baseline_times) * 1e3,
-              megabytes / median(program_times), median(ratios));
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::printf("%-18s %-10s %9.1f %9.2fms %9.2fms %8.0f %7.2f\n", input.name.c_str(),
+                programs[p].name.c_str(), megabytes, median(times[p]) * 1e3,
+                median(baseline_times) * 1e3, megabytes / median(times[p]), median(ratios[p]));
+  }
   std::fflush(stdout);
+}
+
+// Start-up: each program on a 1 by 1 image against a program that does
+// nothing at all.
+void time_start_up(const std::string& dir, const std::vector<timed_program>& programs, int rounds) {
+  const std::string path = dir + "/one-pixel.pbm";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fputs("P1 1 1 1\n", file);
+  std::fclose(file);
+  std::vector<double> empty_times;
+  std::vector<std::vector<double>> times(programs.size()), ratios(programs.size());
+  for (int round = 0; round < 5 * rounds; ++round) {
+    empty_times.push_back(run_timed({EMPTY_PROGRAM_BINARY}, "/dev/null"));
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      times[p].push_back(run_timed({programs[p].path, path}, "/dev/null"));
+      ratios[p].push_back(times[p].back() / empty_times.back());
+    }
+  }
+  std::printf("\n%-18s %-10s %9s %11s %11s %8s %7s\n", "start-up", "program", "", "time", "empty",
+              "", "ratio");
+  for (std::size_t p = 0; p < programs.size(); ++p) {
+    std::printf("%-18s %-10s %9s %9.3fms %9.3fms %8s %7.2f\n", "1 by 1 image",
+                programs[p].name.c_str(), "", median(times[p]) * 1e3, median(empty_times) * 1e3, "",
+                median(ratios[p]));
+  }
+  unlink(path.c_str());
 }
 
 // The date, the processor and the number of CPUs, for the record.
@@ -130,6 +172,7 @@ int main(int argc, char** argv) {
   int rounds = 11;
   std::uint64_t seed = 1;
   bool keep = false;
+  std::vector<timed_program> programs = {{"atkraster", ATKRASTER_BINARY}};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
@@ -137,8 +180,14 @@ int main(int argc, char** argv) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (std::strcmp(argv[i], "--keep") == 0) {
       keep = true;
+    } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc &&
+               std::strchr(argv[i + 1], '=') != nullptr) {
+      const std::string named = argv[++i];
+      programs.push_back({named.substr(0, named.find('=')), named.substr(named.find('=') + 1)});
     } else {
-      std::fprintf(stderr, "usage: conversion_bench [--rounds N] [--seed S] [--keep]\n");
+      std::fprintf(stderr,
+                   "usage: conversion_bench [--rounds N] [--seed S] [--keep] "
+                   "[--compare NAME=PATH]...\n");
       return 2;
     }
   }
@@ -156,25 +205,29 @@ int main(int argc, char** argv) {
   const std::string dir = mkdtemp(dir_template);
   std::vector<bench_input> inputs = make_inputs(dir, seed);
 
-  std::printf("%-18s %9s %11s %11s %10s %7s\n", "input", "input MB", "atkraster", "I/O only",
-              "MB/s", "ratio");
+  const char* const HEADINGS = "%-18s %-10s %9s %11s %11s %8s %7s\n";
+  std::printf(HEADINGS, "input", "program", "input MB", "time", "I/O only", "MB/s", "ratio");
   std::vector<bench_input> datastreams;
   for (bench_input& input : inputs) {
     const std::string converted = input.path + ".atk";
     run_timed({ATKRASTER_BINARY, input.path}, converted.c_str());  // also warms the cache
     input.output_bytes = file_size(converted);
-    time_against_baseline(input, {ATKRASTER_BINARY, input.path}, rounds);
+    time_against_baseline(input, programs, {}, rounds);
     if (input.name.find("P4") != std::string::npos)
       datastreams.push_back({input.name, converted, input.output_bytes, input.input_bytes});
   }
-  std::printf("\n%-18s %9s %11s %11s %10s %7s\n", "decoding (-d)", "input MB", "atkraster",
-              "I/O only", "MB/s", "ratio");
+  std::printf("\n");
+  std::printf(HEADINGS, "decoding (-d)", "program", "input MB", "time", "I/O only", "MB/s",
+              "ratio");
   for (bench_input& datastream : datastreams) {
     run_timed({ATKRASTER_BINARY, "-d", datastream.path}, "/dev/null");
-    time_against_baseline(datastream, {ATKRASTER_BINARY, "-d", datastream.path}, rounds);
+    time_against_baseline(datastream, programs, {"-d"}, rounds);
   }
-  std::printf("(medians of %d interleaved rounds; output %s; ratio = atkraster / I/O only)\n",
-              rounds, "to /dev/null");
+  time_start_up(dir, programs, rounds);
+  std::printf(
+      "(medians of %d interleaved rounds, start-up of %d; output to /dev/null;\n"
+      " ratio = program / I/O only, or / empty program)\n",
+      rounds, 5 * rounds);
 
   if (keep) {
     std::fprintf(stderr, "inputs kept in %s\n", dir.c_str());

@@ -21,11 +21,12 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
 // widest step and the input has characters past the window to read ahead:
 // where the codes start is found from masks of the whole window, so each
 // step waits on a bit scan rather than on the characters it decodes. A step
-// takes the lone bytes before the next character that is not a digit, up to
-// sixteen of them, and then that code, a solid run or a repeated byte,
-// written with a store of 32 bytes. Anything else goes back to the caller.
+// takes the lone bytes before the next character that is not a digit, and
+// then that code, a solid run or a repeated byte, written with a store of
+// 32 bytes; or, with no code left in the window, 16 lone bytes. Anything
+// else goes back to the caller.
 constexpr std::size_t WIDE_RUN_STORE = 32;
-constexpr std::size_t WIDEST_STEP = 16 + WIDE_RUN_STORE;
+constexpr std::size_t WIDEST_STEP = 32 + WIDE_RUN_STORE;
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsigned char* next,
@@ -40,16 +41,18 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
       if (size - filled < WIDEST_STEP) return next + at;
       const std::uint64_t rest = masks.not_digits >> at;
       const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
-      if (lone >= 32) {
+      const unsigned code_at = at + lone;
+      if (code_at + 2 >= 64) {  // no whole code left in this window
+        if (lone < 32) break;   // read it in the next
         F::decode_lone_bytes(next + at, packed + filled);
         filled += 16;
         at += 32;
         continue;
       }
-      const unsigned code_at = at + lone;
-      if (code_at + 2 >= 64) break;                      // read the code in the next window
-      if (lone % 2 != 0) return next + at;               // a byte's digits apart
-      F::decode_lone_bytes(next + at, packed + filled);  // all of them, with no branch
+      if (lone % 2 != 0) return next + at;  // a byte's digits apart
+      // All the lone bytes, up to 31, with no branch.
+      F::decode_lone_bytes(next + at, packed + filled);
+      F::decode_lone_bytes(next + at + 32, packed + filled + 16);
       filled += lone / 2;
 
       const fast_code code = FAST_CODES[next[code_at]];
