@@ -1,5 +1,5 @@
-// The pure-I/O baseline: reads a file in large blocks and writes a given
-// number of bytes on standard output, as a conversion would at best.
+// The pure-I/O baseline: reads a file in blocks and writes a given number
+// of bytes on standard output, as a conversion would at best.
 //   io_baseline FILE OUTPUT_BYTES
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
   }
   const int fd = open(argv[1], O_RDONLY);
   if (fd < 0) return 1;
-  std::vector<char> block(1 << 20);
+  // Blocks of 64 KiB, as atkraster reads and writes: larger ones cost page
+  // faults and cache misses that atkraster does not pay.
+  std::vector<char> block(64 * 1024);
   while (read(fd, block.data(), block.size()) > 0) {
   }
   close(fd);
