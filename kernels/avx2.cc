@@ -104,32 +104,13 @@ struct avx2_family {
 #include "kernels/generic/row_reading.h"
 #include "kernels/generic/block_scan.h"
 #include "kernels/generic/code_window.h"
+#include "kernels/generic/entries.h"
 // clang-format on
 
-using family = avx2_family;
-
-void unpack(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
-  unpack_row<family>(packed, pixels, bytes);
-}
-
-std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigned char* pixels,
-                          std::size_t* filled, std::size_t wanted) {
-  return convert_plain_row<family>(chars, count, pixels, filled, wanted);
-}
-
-run_state scan_row(output_stream& out, const unsigned char* row, std::size_t bytes) {
-  return scan_full_bytes<family>(out, row, bytes);
-}
-
-const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
-                                  std::uint8_t* packed, std::size_t* filled, std::size_t size) {
-  return decode_codes_by_window<family>(chars, end, packed, *filled, size);
-}
-
 }  // namespace
-ATKRASTER_END_TARGET_REGION
 
 kernel_set avx2_kernel_set() {
-  return {"avx2", unpack, convert_plain, scan_row, decode_codes};
+  return generic_kernel_set<avx2_family>("avx2");
 }
+ATKRASTER_END_TARGET_REGION
 #endif

@@ -157,25 +157,21 @@ struct avx512_family {
 #include "kernels/generic/row_reading.h"
 #include "kernels/generic/block_scan.h"
 #include "kernels/generic/code_window.h"
+#include "kernels/generic/entries.h"
 // clang-format on
-
-using family = avx512_family;
-
-void unpack(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
-  unpack_row<family>(packed, pixels, bytes);
-}
 
 // Sixty-four characters at a time, with no dependence between one vector and
 // the next but the pixel count: a compress (VBMI2) squeezes the digits
 // together, and whitespace just drops out. Where the row ends inside the
 // vector, the characters up to its last pixel are taken.
-std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigned char* pixels,
-                          std::size_t* filled, std::size_t wanted) {
+std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t count,
+                                      unsigned char* pixels, std::size_t* filled,
+                                      std::size_t wanted) {
   std::size_t i = 0;
   while (i + 64 <= count && *filled < wanted) {
     const __m512i v = _mm512_loadu_si512(chars + i);
-    const std::uint64_t digits = plain_digits<family>(v);
-    const std::uint64_t spaces = plain_spaces<family>(v);
+    const std::uint64_t digits = plain_digits<avx512_family>(v);
+    const std::uint64_t spaces = plain_spaces<avx512_family>(v);
     const std::size_t needed = wanted - *filled;
     std::uint64_t taken = ~std::uint64_t{0};
     std::size_t took = 64;
@@ -196,19 +192,12 @@ std::size_t convert_plain(const unsigned char* chars, std::size_t count, unsigne
   return i;
 }
 
-run_state scan_row(output_stream& out, const unsigned char* row, std::size_t bytes) {
-  return scan_full_bytes<family>(out, row, bytes);
-}
-
-const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
-                                  std::uint8_t* packed, std::size_t* filled, std::size_t size) {
-  return decode_codes_by_window<family>(chars, end, packed, *filled, size);
-}
-
 }  // namespace
-ATKRASTER_END_TARGET_REGION
 
 kernel_set avx512_kernel_set() {
-  return {"avx512", unpack, convert_plain, scan_row, decode_codes};
+  kernel_set set = generic_kernel_set<avx512_family>("avx512");
+  set.convert_plain = convert_plain_by_compress;
+  return set;
 }
+ATKRASTER_END_TARGET_REGION
 #endif
