@@ -16,6 +16,7 @@ struct avx2_family {
   static constexpr std::size_t WIDTH = 32;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
+  static constexpr bool OWN_CLASSIFY = false;
 
   static vec load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -93,8 +94,19 @@ struct avx2_family {
     }
   }
 
+  // A digit's value is its low four bits, plus 9 for 'a'..'f'; a multiply
+  // and add of each pair makes its byte, and a pack puts the bytes in order
+  // (within halves, which a permute undoes).
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    sse2_family::decode_lone_bytes(digits, to);
+    vec bytes[2];
+    for (int half = 0; half < 2; ++half) {
+      const vec chars = load(digits + 32 * half);
+      const vec values =
+          _mm256_add_epi8(_mm256_and_si256(chars, splat(0x0F)),
+                          _mm256_and_si256(_mm256_cmpgt_epi8(chars, splat('9')), splat(9)));
+      bytes[half] = _mm256_maddubs_epi16(values, _mm256_set1_epi16(0x0110));
+    }
+    store(to, _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes[0], bytes[1]), 0xD8));
   }
 };
 

@@ -36,6 +36,7 @@ struct avx512_family {
   static constexpr std::size_t WIDTH = 64;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = true;
+  static constexpr bool OWN_CLASSIFY = true;
 
   static vec load(const unsigned char* p) { return _mm512_loadu_si512(p); }
   static void store(unsigned char* p, vec v) { _mm512_storeu_si512(p, v); }
@@ -146,8 +147,25 @@ struct avx512_family {
     }
   }
 
+  // A digit's value is its low four bits, plus 9 for 'a'..'f'; a multiply
+  // and add of each pair makes its byte, and a narrowing keeps them in order.
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    sse2_family::decode_lone_bytes(digits, to);
+    const vec chars = load(digits);
+    const vec low_bits = _mm512_and_si512(chars, bytes_of(0x0F));
+    const vec values = _mm512_mask_add_epi8(low_bits, _mm512_cmpgt_epu8_mask(chars, bytes_of('9')),
+                                            low_bits, bytes_of(9));
+    const vec pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x0110));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_cvtepi16_epi8(pairs));
+  }
+
+  // The masks straight from compares, which give masks.
+  static window_masks classify_window(const unsigned char* chars) {
+    const vec v = load(chars);
+    const auto between = [&](char low, char high) {
+      return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, bytes_of(low)), bytes_of(high - low));
+    };
+    return {~_cvtmask64_u64(between('0', '9') | between('a', 'f')),
+            _cvtmask64_u64(between('!', '/'))};
   }
 };
 

@@ -17,6 +17,7 @@ struct neon_family {
   static constexpr std::size_t WIDTH = 16;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
+  static constexpr bool OWN_CLASSIFY = false;
 
   static vec load(const unsigned char* p) { return vld1q_u8(p); }
   static void store(unsigned char* p, vec v) { vst1q_u8(p, v); }
@@ -104,12 +105,14 @@ struct neon_family {
   // A de-interleaving load splits high and low digits; a digit's value is
   // its low four bits, plus 9 for 'a'..'f'.
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    const uint8x16x2_t pair = vld2q_u8(digits);
     const auto value = [](vec c) {
       return vaddq_u8(vandq_u8(c, vdupq_n_u8(0x0F)),
                       vandq_u8(vcgtq_u8(c, vdupq_n_u8('9')), vdupq_n_u8(9)));
     };
-    vst1q_u8(to, vsliq_n_u8(value(pair.val[1]), value(pair.val[0]), 4));
+    for (int half = 0; half < 2; ++half) {
+      const uint8x16x2_t pair = vld2q_u8(digits + 32 * half);
+      vst1q_u8(to + 16 * half, vsliq_n_u8(value(pair.val[1]), value(pair.val[0]), 4));
+    }
   }
 };
 

@@ -18,6 +18,7 @@ struct portable_family {
   static constexpr std::size_t WIDTH = 8;
   static constexpr std::size_t UNPACK_BYTES = 8;
   static constexpr bool WRITES_RUN_CODES = false;
+  static constexpr bool OWN_CLASSIFY = false;
 
   static vec load(const unsigned char* p) { return load_little_endian_u64(p); }
   static void store(unsigned char* p, vec v) { store_little_endian_u64(p, v); }
@@ -63,7 +64,7 @@ struct portable_family {
   static void unpack(const unsigned char* packed, unsigned char* pixels);
 
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 8; ++k)
       store_four(to + 4 * k, hex_pairs_to_bytes(load(digits + 8 * k)));
   }
 };

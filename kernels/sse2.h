@@ -19,6 +19,7 @@ struct sse2_family {
   static constexpr std::size_t WIDTH = 16;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
+  static constexpr bool OWN_CLASSIFY = false;
 
   static vec load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -120,8 +121,10 @@ struct sse2_family {
                         _mm_srli_epi16(values, 8));
   }
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    store(to,
-          _mm_packus_epi16(decode_eight_lone_bytes(digits), decode_eight_lone_bytes(digits + 16)));
+    for (int half = 0; half < 2; ++half) {
+      store(to + 16 * half, _mm_packus_epi16(decode_eight_lone_bytes(digits + 32 * half),
+                                             decode_eight_lone_bytes(digits + 32 * half + 16)));
+    }
   }
 };
 

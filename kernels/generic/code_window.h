@@ -1,13 +1,16 @@
 // Decoding the plain codes of a row 64 characters at a time, written once
 // for every family. A family adds to its vector layer
 //
-//   decode_lone_bytes(digits, to)   16 bytes from 32 hex digits
+//   decode_lone_bytes(digits, to)   32 bytes from 64 hex digits
+//   OWN_CLASSIFY                    true for a family with its own
+//                                   classify_window(chars)
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
+  if constexpr (F::OWN_CLASSIFY) return F::classify_window(chars);
   window_masks masks;
   for (std::size_t k = 0; k < 64; k += F::WIDTH) {
     const auto v = F::load(chars + k);
@@ -42,9 +45,9 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
       const std::uint64_t rest = masks.not_digits >> at;
       const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
       const unsigned code_at = at + lone;
-      if (code_at + 2 >= 64) {  // no whole code left in this window
-        if (lone < 32) break;   // read it in the next
-        F::decode_lone_bytes(next + at, packed + filled);
+      if (code_at + 2 >= 64) {                             // no whole code left in this window
+        if (lone < 32) break;                              // read it in the next
+        F::decode_lone_bytes(next + at, packed + filled);  // half of them kept
         filled += 16;
         at += 32;
         continue;
@@ -52,7 +55,6 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
       if (lone % 2 != 0) return next + at;  // a byte's digits apart
       // All the lone bytes, up to 31, with no branch.
       F::decode_lone_bytes(next + at, packed + filled);
-      F::decode_lone_bytes(next + at + 32, packed + filled + 16);
       filled += lone / 2;
 
       const fast_code code = FAST_CODES[next[code_at]];
