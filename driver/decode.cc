@@ -39,7 +39,7 @@ void decode_rasters(pbm_input& input, output_stream& out) {
     found = true;
     pbm_writepbminit(out, raster.cols, raster.rows);
     if (raster.cols > 0) {
-      const row_buffer packed = pbm_allocrow_packed(raster.cols);
+      const row_buffer packed = pbm_allocrow_packed(raster.cols, DECODE_SLACK);
       for (std::int32_t row = 0; row < raster.rows; ++row) {
         read_raster_row(reader, raster, row, packed.get());
         pbm_writepbmrow_packed(out, packed.get(), raster.cols);

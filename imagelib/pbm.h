@@ -67,8 +67,8 @@ void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 void pm_close(pbm_input& input);
 
 // A buffer for one row of `cols` pixels packed eight a byte: (cols + 7) / 8
-// bytes, uninitialised.
-row_buffer pbm_allocrow_packed(int cols);
+// bytes and `slack` more, uninitialised.
+row_buffer pbm_allocrow_packed(int cols, std::size_t slack = 0);
 
 // Writes a raw (P4) header. Several images may follow one another in a stream.
 void pbm_writepbminit(output_stream& out, int cols, int rows);

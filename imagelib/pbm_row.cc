@@ -87,8 +87,8 @@ row_buffer pm_allocrow(int count, std::size_t size) {
   return allocate_row(static_cast<std::size_t>(count < 0 ? 0 : count) * size, count);
 }
 
-row_buffer pbm_allocrow_packed(int cols) {
-  return allocate_row((static_cast<std::size_t>(cols < 0 ? 0 : cols) + 7) / 8, cols);
+row_buffer pbm_allocrow_packed(int cols, std::size_t slack) {
+  return allocate_row((static_cast<std::size_t>(cols < 0 ? 0 : cols) + 7) / 8 + slack, cols);
 }
 
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) {

@@ -42,12 +42,16 @@ struct kernel_set {
 
   // Decodes row codes from chars[0..), which starts at a code, into
   // packed[*filled..size) while they are plain codes (lone bytes, solid
-  // runs, repeated bytes, with no whitespace inside) and characters up to
-  // `end` are ready; stops before anything else. Returns where it stopped.
-  // It may store bytes past the new *filled, inside the row.
+  // runs, repeated bytes, with no whitespace inside) that fit the row and
+  // characters up to `end` are ready; stops before anything else. Returns
+  // where it stopped. It may store bytes past the new *filled, up to
+  // DECODE_SLACK bytes past the row's end.
   const unsigned char* (*decode_codes)(const unsigned char* chars, const unsigned char* end,
                                        std::uint8_t* packed, std::size_t* filled, std::size_t size);
 };
+
+// The bytes a row being decoded needs after its end, for wide stores.
+constexpr std::size_t DECODE_SLACK = 32;
 
 // The sets compiled in that this processor runs, the plain C++ one first,
 // the best last.

@@ -40,7 +40,8 @@ struct raster_object {
 bool read_raster_start(raster_reader& reader, raster_object& raster);
 
 // Decodes row `row` (from 0) into (cols + 7) / 8 packed bytes, the leftmost
-// pixel in the high bit; the padding bits are as the data gave them.
+// pixel in the high bit; the padding bits are as the data gave them. The
+// row needs DECODE_SLACK bytes after it, which it may overwrite.
 void read_raster_row(raster_reader& reader, const raster_object& raster, std::int32_t row,
                      std::uint8_t* packed);
 

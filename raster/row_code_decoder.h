@@ -14,7 +14,7 @@
 // code, while eight characters are ready; stops before anything else
 // (whitespace, the row's end, a fault, a run the row has no room for) and
 // leaves it to the careful reader. Returns the new count of bytes filled.
-// It may store bytes past the new count, inside the row.
+// It may store bytes past the new count, up to DECODE_SLACK past the row.
 inline std::size_t decode_row_codes(const kernel_set& kernels, pbm_input& input,
                                     std::uint8_t* packed, std::size_t filled, std::size_t size) {
   const unsigned char* next = kernels.decode_codes(input.next, input.end, packed, &filled, size);

@@ -179,13 +179,13 @@ TEST(KernelSets, DecodeCodesAsThePortableSet) {
     const auto* chars = reinterpret_cast<const unsigned char*>(codes.data());
     const std::size_t size = 16 + random() % 400;
     const std::size_t start = random() % 8;
-    std::vector<std::uint8_t> expected(size, 0xEE);
+    std::vector<std::uint8_t> expected(size + DECODE_SLACK, 0xEE);
     std::size_t expected_filled = start;
     const unsigned char* expected_stop =
         portable.decode_codes(chars, chars + codes.size(), expected.data(), &expected_filled, size);
     // The portable set decodes what it takes as the codes say.
     for (const kernel_set& kernels : kernel_sets()) {
-      std::vector<std::uint8_t> packed(size, 0xEE);
+      std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
       std::size_t filled = start;
       const unsigned char* stop =
           kernels.decode_codes(chars, chars + codes.size(), packed.data(), &filled, size);

@@ -20,8 +20,8 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
   return masks;
 }
 
-// Plain codes, 64 characters at a time, while the row has room for the
-// widest step and the input has characters past the window to read ahead:
+// Plain codes, 64 characters at a time, while the input has characters past
+// the window to read ahead and the codes fit the row:
 // where the codes start is found from masks of the whole window, so each
 // step waits on a bit scan rather than on the characters it decodes. A step
 // takes the lone bytes before the next character that is not a digit, and
@@ -29,7 +29,7 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
 // 32 bytes; or, with no code left in the window, 16 lone bytes. Anything
 // else goes back to the caller.
 constexpr std::size_t WIDE_RUN_STORE = 32;
-constexpr std::size_t WIDEST_STEP = 32 + WIDE_RUN_STORE;
+static_assert(WIDE_RUN_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsigned char* next,
@@ -41,25 +41,26 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
     const window_masks masks = classify_window<F>(next);
     unsigned at = 0;
     while (at < 64) {
-      if (size - filled < WIDEST_STEP) return next + at;
       const std::uint64_t rest = masks.not_digits >> at;
       const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
       const unsigned code_at = at + lone;
-      if (code_at + 2 >= 64) {                             // no whole code left in this window
-        if (lone < 32) break;                              // read it in the next
+      if (code_at + 2 >= 64) {  // no whole code left in this window
+        if (lone < 32) break;   // read it in the next
+        if (size - filled < 16) return next + at;
         F::decode_lone_bytes(next + at, packed + filled);  // half of them kept
         filled += 16;
         at += 32;
         continue;
       }
-      if (lone % 2 != 0) return next + at;  // a byte's digits apart
+      if (lone % 2 != 0 || lone / 2 > size - filled) return next + at;  // digits apart, or no room
       // All the lone bytes, up to 31, with no branch.
       F::decode_lone_bytes(next + at, packed + filled);
       filled += lone / 2;
 
       const fast_code code = FAST_CODES[next[code_at]];
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
-      if (code.kind == fast_kind::stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0))
+      if (code.kind == fast_kind::stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0) ||
+          code.count > size - filled)
         return next + at + lone;
       const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
                                                       CODE_MEANINGS[next[code_at + 2]].value);
