@@ -120,7 +120,11 @@ TEST(BadInput, FilesThatCannotBeRead) {
   EXPECT_EQ("", unreadable.out);
   EXPECT_EQ("atkraster: " + path + ": cannot open: Permission denied\n", unreadable.err);
 
-  // Opens, then fails to read: the kernel refuses to read address 0.
+}
+
+// Opens, then fails to read: Linux refuses to read address 0 of a process.
+TEST(BadInput, FileThatFailsWhileBeingRead) {
+  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "needs Linux's /proc/self/mem";
   const program_result read_error = run_program({"/proc/self/mem"});
   EXPECT_EQ(1, read_error.status);
   EXPECT_EQ("atkraster: /proc/self/mem: read error: Input/output error\n", read_error.err);
