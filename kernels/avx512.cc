@@ -58,8 +58,8 @@ struct avx512_family {
   }
 
   using block_runs = run_codes_avx512::block_runs;
-  static block_runs find_block_runs(const std::uint8_t* block, std::uint64_t starts) {
-    return run_codes_avx512::find_block_runs(block, starts);
+  static block_runs measure_block_runs(const std::uint8_t* block, std::uint64_t starts) {
+    return run_codes_avx512::measure_block_runs(block, starts);
   }
   static bool runs_short(const block_runs& runs, std::uint64_t written) {
     return run_codes_avx512::runs_short(runs, written);

@@ -55,11 +55,12 @@ struct block_runs {
   __m512i value;
 };
 
-// The runs of the 64 mirrored bytes at `block` that start at the set bits of
-// `starts`: the starts are squeezed together, each lined up with the next,
-// and the next start spread back to the lane of its run's start.
-ATKRASTER_TARGET_AVX512 inline block_runs find_block_runs(const std::uint8_t* block,
-                                                          std::uint64_t starts) {
+// The lengths of the runs of the 64 mirrored bytes at `block` that start at
+// the set bits of `starts` (find_runs only marks where runs go on): the
+// starts are squeezed together, each lined up with the next, and the next
+// start spread back to the lane of its run's start.
+ATKRASTER_TARGET_AVX512 inline block_runs measure_block_runs(const std::uint8_t* block,
+                                                             std::uint64_t starts) {
   const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
   const __m512i next =
       _mm512_maskz_expand_epi8(starts, _mm512_permutexvar_epi8(load(NEXT_INDEX), start));

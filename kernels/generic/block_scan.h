@@ -8,7 +8,7 @@
 //   WRITES_RUN_CODES        false, or true for a family that finds all the
 //                           runs of a block at once and writes their codes
 //                           together: then also its own pack_block (which
-//                           need find only the repeats), find_block_runs,
+//                           need find only the repeats), measure_block_runs,
 //                           runs_short and write_run_codes
 //
 // Packed bytes are mirrored (see pixel_packing.h) until their codes are
@@ -220,7 +220,7 @@ ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code
   const auto last_start = static_cast<std::uint32_t>(63 - __builtin_clzll(bounds));
   // All but the open run's end and the last run, which stays open.
   const std::uint64_t written = bounds & ~(std::uint64_t{1} << last_start) & ~(continues << first);
-  const auto found = F::find_block_runs(block.bytes + 1, bounds);
+  const auto found = F::measure_block_runs(block.bytes + 1, bounds);
   if (!F::runs_short(found, written)) return false;
 
   const auto first_end = static_cast<std::uint32_t>(
