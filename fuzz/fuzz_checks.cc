@@ -134,16 +134,8 @@ std::string check_images_round_trip(const std::string& pbm) {
   try {
     while (images.next != images.end) {
       const unsigned char* start = images.next;
-      int cols = 0, rows = 0, format = 0;
-      pbm_readpbminit(images, &cols, &rows, &format);
-      const auto row = pm_allocrow(cols, 1);
       captured_output datastream;
-      write_raster_header(datastream.stream(), cols, rows);
-      for (int r = 0; r < rows && cols > 0; ++r) {
-        pbm_readpbmrow(images, row.get(), cols, format);
-        encode_row(datastream.stream(), row.get(), cols);
-      }
-      write_raster_trailer(datastream.stream());
+      convert_image(images, datastream.stream(), best_kernel_set());
       std::string again;
       if (!decode_to_pbm(datastream.text(), again)) return "decoder refused the encoder's output";
       if (again != std::string(start, images.next)) return "an image did not survive a round trip";
@@ -161,6 +153,7 @@ std::string check_decoding(const std::uint8_t* data, std::size_t size) {
   std::string pbm;
   const bool decoded = decode_to_pbm(text, pbm);
   for (const kernel_set& kernels : kernel_sets()) {
+    if (&kernels == &best_kernel_set()) continue;
     std::string other;
     if (decode_to_pbm(text, other, kernels) != decoded || other != pbm)
       return std::string("kernel set ") + kernels.name + " decodes otherwise than " +

@@ -34,6 +34,11 @@ struct pbm_input {
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
 
+// The kernel set that reads the input's rows.
+inline const kernel_set& kernels_of(const pbm_input& input) {
+  return input.kernels != nullptr ? *input.kernels : best_kernel_set();
+}
+
 // Acts on the options: -h/--help and --version print and exit 0; "--" ends the
 // options and is removed; any other argument starting with '-' (but "-") is
 // an unknown option. Leaves the remaining arguments in argv, lowering *argc.

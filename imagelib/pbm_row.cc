@@ -14,10 +14,6 @@ namespace {
                   " (a plain PBM row holds only '0' and '1')");
 }
 
-const kernel_set& kernels_of(const pbm_input& input) {
-  return input.kernels != nullptr ? *input.kernels : best_kernel_set();
-}
-
 // The vector loop takes what it can straight from the input buffer; one
 // character at a time takes the rest: a short tail, the last few pixels, or a
 // vector with a character to report. Nothing past the last pixel is taken.

@@ -7,7 +7,7 @@
 #include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
 #include "raster/raster_format.h"
-#include "raster/row_code_decoder.h"
+#include "raster/row_codes.h"
 
 namespace {
 
@@ -161,8 +161,7 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
                      std::uint8_t* packed) {
   const std::size_t size = (static_cast<std::size_t>(raster.cols) + 7) / 8;
   std::size_t filled = 0;
-  const kernel_set& kernels =
-      reader.input.kernels != nullptr ? *reader.input.kernels : best_kernel_set();
+  const kernel_set& kernels = kernels_of(reader.input);
   const auto fill = [&](std::uint8_t byte, std::size_t count) {
     if (count > size - filled)
       fail_at_line(reader, "a run passes the end of " + row_name(raster, row));
@@ -170,7 +169,8 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
     filled += count;
   };
   for (;;) {
-    filled = decode_row_codes(kernels, reader.input, packed, filled, size);
+    reader.input.next =
+        kernels.decode_codes(reader.input.next, reader.input.end, packed, &filled, size);
     const int c = next_char(reader);
     if (c == EOF) fail_found(reader, c, row_name(raster, row) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];

@@ -78,15 +78,12 @@ inline void store_four(std::uint8_t* to, std::uint32_t bytes) {
   std::memcpy(to, &bytes, sizeof bytes);
 }
 
-// How the fast path takes a character at the start of a code: a solid run
-// of `count` bytes equal to `solid`, a repeat prefix (`count` copies of the
-// byte in the next two digits), a digit (nothing yet: lone bytes are taken
-// in pairs), or not at all.
-enum class fast_kind : std::uint8_t { stop, solid, repeat, digit };
+// How the fast path takes a character where a code starts: a solid run of
+// `count` bytes equal to `solid`, a repeat prefix for `count` copies (the
+// byte is in the next two digits), or, for `stop`, not at all.
 struct fast_code {
-  fast_kind kind = fast_kind::stop;
+  bool stop = true;
   std::uint8_t count = 0;
-  std::uint8_t advance = 0;
   std::uint8_t solid = 0;
 };
 
@@ -94,22 +91,9 @@ constexpr std::array<fast_code, 256> make_fast_codes() {
   std::array<fast_code, 256> table{};
   for (unsigned c = 0; c < 256; ++c) {
     const code_meaning meaning = CODE_MEANINGS[c];
-    switch (meaning.kind) {
-      case code_kind::white_run:
-        table[c] = {fast_kind::solid, meaning.value, 1, 0x00};
-        break;
-      case code_kind::black_run:
-        table[c] = {fast_kind::solid, meaning.value, 1, 0xFF};
-        break;
-      case code_kind::repeat:
-        table[c] = {fast_kind::repeat, meaning.value, 3, 0};
-        break;
-      case code_kind::digit:
-        table[c] = {fast_kind::digit, 0, 0, 0};
-        break;
-      default:
-        break;
-    }
+    if (meaning.kind == code_kind::white_run || meaning.kind == code_kind::repeat)
+      table[c] = {false, meaning.value, 0x00};
+    if (meaning.kind == code_kind::black_run) table[c] = {false, meaning.value, 0xFF};
   }
   return table;
 }

@@ -1,14 +1,6 @@
-# Cross-building for i686 Linux with Debian's g++-i686-linux-gnu; the
-# tests run under qemu-user.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+# Cross-building for i686 Linux; see cross-linux-gnu.cmake.
+set(CROSS_ARCH i686)
+set(QEMU_ARCH i386)
 # SSE2, as every x86 processor of this century has.
 set(CMAKE_CXX_FLAGS_INIT -msse2)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386;-L;/usr/i686-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -10,14 +10,17 @@
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
-  if constexpr (F::OWN_CLASSIFY) return F::classify_window(chars);
-  window_masks masks;
-  for (std::size_t k = 0; k < 64; k += F::WIDTH) {
-    const auto v = F::load(chars + k);
-    masks.not_digits |= code_not_digits<F>(v) << k;
-    masks.repeats |= code_repeat_prefixes<F>(v) << k;
+  if constexpr (F::OWN_CLASSIFY) {
+    return F::classify_window(chars);
+  } else {
+    window_masks masks;
+    for (std::size_t k = 0; k < 64; k += F::WIDTH) {
+      const auto v = F::load(chars + k);
+      masks.not_digits |= code_not_digits<F>(v) << k;
+      masks.repeats |= code_repeat_prefixes<F>(v) << k;
+    }
+    return masks;
   }
-  return masks;
 }
 
 // Plain codes, 64 characters at a time, while the input has characters past
@@ -59,7 +62,7 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
 
       const fast_code code = FAST_CODES[next[code_at]];
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
-      if (code.kind == fast_kind::stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0) ||
+      if (code.stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0) ||
           code.count > size - filled)
         return next + at + lone;
       const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
