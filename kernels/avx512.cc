@@ -183,14 +183,16 @@ struct avx512_family {
 // together, and whitespace just drops out. Where the row ends inside the
 // vector, the characters up to its last pixel are taken.
 std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t count,
-                                      unsigned char* pixels, std::size_t* filled,
+                                      unsigned char* pixels, std::size_t* filled_out,
                                       std::size_t wanted) {
+  // A local count: the pixel stores could otherwise be taken to change it.
+  std::size_t filled = *filled_out;
   std::size_t i = 0;
-  while (i + 64 <= count && *filled < wanted) {
+  while (i + 64 <= count && filled < wanted) {
     const __m512i v = _mm512_loadu_si512(chars + i);
     const std::uint64_t digits = plain_digits<avx512_family>(v);
     const std::uint64_t spaces = plain_spaces<avx512_family>(v);
-    const std::size_t needed = wanted - *filled;
+    const std::size_t needed = wanted - filled;
     std::uint64_t taken = ~std::uint64_t{0};
     std::size_t took = 64;
     if (static_cast<std::size_t>(__builtin_popcountll(digits)) >= needed) {
@@ -202,11 +204,12 @@ std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t co
     if ((~(digits | spaces) & taken) != 0) break;
     const std::uint64_t kept = digits & taken;
     const auto pixel_count = static_cast<std::size_t>(__builtin_popcountll(kept));
-    _mm512_mask_storeu_epi8(pixels + *filled, _bzhi_u64(~std::uint64_t{0}, pixel_count),
+    _mm512_mask_storeu_epi8(pixels + filled, _bzhi_u64(~std::uint64_t{0}, pixel_count),
                             _mm512_maskz_compress_epi8(kept, _mm512_sub_epi8(v, bytes_of('0'))));
-    *filled += pixel_count;
+    filled += pixel_count;
     i += took;
   }
+  *filled_out = filled;
   return i;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -157,43 +159,92 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
 
 // Row codes of every kind, with now and then whitespace, a code cut in two,
 // a stray character or a run too long for the row.
-std::string random_codes(std::mt19937_64& random, std::size_t length) {
+// Row codes made of pieces, most of them plain codes; with `stops`, now
+// and then whitespace, a row's end, an unknown code or a lone digit.
+std::string random_codes(std::mt19937_64& random, std::size_t length, bool stops) {
   static const char* const PIECES[] = {"a3",  "0f",  "ff", "e1", "7c", "g", "z",  "G", "Z", "!12",
                                        "/a5", "(3c", "k",  "M",  "\t", " ", "\n", "|", "~", "a"};
   std::string codes;
   while (codes.size() < length) {
     const std::size_t pick = random() % 1000;
     codes += pick < 600   ? PIECES[pick % 5]
-             : pick < 990 ? PIECES[5 + pick % 10]
-                          : PIECES[15 + pick % 5];
+             : pick < 990 ? PIECES[5 + pick % (stops ? 10 : 9)]
+                          : PIECES[stops ? 15 + pick % 5 : pick % 5];
   }
   return codes;
 }
 
-TEST(KernelSets, DecodeCodesAsThePortableSet) {
+// The plain codes at the start of `codes` decoded one by one, while they fit
+// `room` bytes: the bytes, and at each code boundary reached, how many of
+// them came before it.
+struct plain_decoding {
+  std::vector<std::uint8_t> bytes;
+  std::map<std::size_t, std::size_t> bytes_before;
+};
+
+plain_decoding decode_plain_codes(const std::string& codes, std::size_t room) {
+  const auto digit = [](char c) {
+    const char* at = std::strchr(hex_digits, c);
+    return c == '\0' || at == nullptr ? -1 : static_cast<int>(at - hex_digits);
+  };
+  plain_decoding decoded;
+  decoded.bytes_before[0] = 0;
+  for (std::size_t at = 0; at < codes.size();) {
+    const char c = codes[at];
+    std::size_t count = 1, length = 1;
+    std::uint8_t byte = 0xFF;
+    if (c > WHITE_RUN_BASE && c <= WHITE_RUN_BASE + static_cast<int>(MAX_SOLID_RUN)) {
+      count = static_cast<std::size_t>(c - WHITE_RUN_BASE);
+      byte = 0x00;
+    } else if (c > BLACK_RUN_BASE && c <= BLACK_RUN_BASE + static_cast<int>(MAX_SOLID_RUN)) {
+      count = static_cast<std::size_t>(c - BLACK_RUN_BASE);
+    } else {
+      const bool repeat =
+          c > REPEAT_BASE + 1 && c <= REPEAT_BASE + static_cast<int>(MAX_REPEATED_RUN);
+      if (repeat) count = static_cast<std::size_t>(c - REPEAT_BASE);
+      length = repeat ? 3 : 2;
+      if (at + length > codes.size()) break;
+      const int high = digit(codes[at + length - 2]), low = digit(codes[at + length - 1]);
+      if (high < 0 || low < 0) break;
+      byte = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    if (count > room - decoded.bytes.size()) break;
+    decoded.bytes.insert(decoded.bytes.end(), count, byte);
+    at += length;
+    decoded.bytes_before[at] = decoded.bytes.size();
+  }
+  return decoded;
+}
+
+// Each set may stop at any code boundary, but takes at least what the
+// portable set takes, which is what a plain decoding of the codes gives.
+TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
   std::mt19937_64 random(12);
   const kernel_set& portable = kernel_sets().front();
   ASSERT_STREQ("portable", portable.name);
   for (int trial = 0; trial < 3000; ++trial) {
-    const std::string codes = random_codes(random, 64 + random() % 600);
+    const std::string codes = random_codes(random, 64 + random() % 600, trial % 2 == 0);
     const auto* chars = reinterpret_cast<const unsigned char*>(codes.data());
     const std::size_t size = 16 + random() % 400;
     const std::size_t start = random() % 8;
-    std::vector<std::uint8_t> expected(size + DECODE_SLACK, 0xEE);
-    std::size_t expected_filled = start;
-    const unsigned char* expected_stop =
-        portable.decode_codes(chars, chars + codes.size(), expected.data(), &expected_filled, size);
-    // The portable set decodes what it takes as the codes say.
+    const plain_decoding expected = decode_plain_codes(codes, size - start);
+    std::size_t portable_filled = start;
+    std::vector<std::uint8_t> scratch(size + DECODE_SLACK);
+    const unsigned char* portable_stop =
+        portable.decode_codes(chars, chars + codes.size(), scratch.data(), &portable_filled, size);
     for (const kernel_set& kernels : kernel_sets()) {
       std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
       std::size_t filled = start;
       const unsigned char* stop =
           kernels.decode_codes(chars, chars + codes.size(), packed.data(), &filled, size);
-      ASSERT_EQ(expected_stop - chars, stop - chars) << kernels.name << ", trial " << trial;
-      ASSERT_EQ(expected_filled, filled) << kernels.name << ", trial " << trial;
-      ASSERT_TRUE(
-          std::equal(expected.begin() + start, expected.begin() + filled, packed.begin() + start))
-          << kernels.name << ", trial " << trial;
+      const std::string where = std::string(kernels.name) + ", trial " + std::to_string(trial);
+      const auto boundary = expected.bytes_before.find(static_cast<std::size_t>(stop - chars));
+      ASSERT_NE(expected.bytes_before.end(), boundary) << where << ": stops inside a code";
+      ASSERT_EQ(start + boundary->second, filled) << where;
+      ASSERT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.begin() + boundary->second,
+                             packed.begin() + start))
+          << where;
+      ASSERT_GE(stop, portable_stop) << where;
     }
   }
 }

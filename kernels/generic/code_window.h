@@ -38,8 +38,15 @@ template <class F>
 ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsigned char* next,
                                                                     const unsigned char* end,
                                                                     std::uint8_t* packed,
-                                                                    std::size_t& filled,
+                                                                    std::size_t& filled_out,
                                                                     std::size_t size) {
+  // `filled` is kept in a local: the row's byte stores could otherwise be
+  // taken to change it, and each step would wait on reading it back.
+  std::size_t filled = filled_out;
+  const auto stop_at = [&](const unsigned char* at) {
+    filled_out = filled;
+    return at;
+  };
   while (end - next >= 128) {
     const window_masks masks = classify_window<F>(next);
     unsigned at = 0;
@@ -49,13 +56,14 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
       const unsigned code_at = at + lone;
       if (code_at + 2 >= 64) {  // no whole code left in this window
         if (lone < 32) break;   // read it in the next
-        if (size - filled < 16) return next + at;
+        if (size - filled < 16) return stop_at(next + at);
         F::decode_lone_bytes(next + at, packed + filled);  // half of them kept
         filled += 16;
         at += 32;
         continue;
       }
-      if (lone % 2 != 0 || lone / 2 > size - filled) return next + at;  // digits apart, or no room
+      if (lone % 2 != 0 || lone / 2 > size - filled)
+        return stop_at(next + at);  // digits apart, or no room
       // All the lone bytes, up to 31, with no branch.
       F::decode_lone_bytes(next + at, packed + filled);
       filled += lone / 2;
@@ -64,7 +72,7 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
       if (code.stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0) ||
           code.count > size - filled)
-        return next + at + lone;
+        return stop_at(next + at + lone);
       const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
                                                       CODE_MEANINGS[next[code_at + 2]].value);
       std::memset(packed + filled, repeat ? repeated : code.solid, WIDE_RUN_STORE);
@@ -73,5 +81,5 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
     }
     next += at;
   }
-  return next;
+  return stop_at(next);
 }

@@ -37,18 +37,21 @@ ATKRASTER_ALWAYS_INLINE void unpack_row(const unsigned char* packed, unsigned ch
 // character is whitespace, the next vector starts after it.
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_row(const unsigned char* chars, std::size_t count,
-                                                      unsigned char* pixels, std::size_t* filled,
-                                                      std::size_t wanted) {
+                                                      unsigned char* pixels,
+                                                      std::size_t* filled_out, std::size_t wanted) {
+  // A local count: the pixel stores could otherwise be taken to change it.
+  std::size_t filled = *filled_out;
   std::size_t i = 0;
-  while (i + F::WIDTH <= count && *filled + F::WIDTH <= wanted) {
+  while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
     const std::uint64_t others = ~plain_digits<F>(v) & ALL_LANES<F>;
     const std::size_t first_other =
         others == 0 ? F::WIDTH : static_cast<std::size_t>(__builtin_ctzll(others));
     if (first_other < F::WIDTH && !(plain_spaces<F>(v) >> first_other & 1)) break;
-    F::store(pixels + *filled, F::sub(v, F::splat('0')));
-    *filled += first_other;
+    F::store(pixels + filled, F::sub(v, F::splat('0')));
+    filled += first_other;
     i += std::min(first_other + 1, F::WIDTH);
   }
+  *filled_out = filled;
   return i;
 }
