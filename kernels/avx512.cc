@@ -6,15 +6,16 @@
 #include "kernels/sse2.h"
 
 #if ATKRASTER_WITH_AVX512
-#include <immintrin.h>
-
-#include "kernels/avx512_run_codes.h"
-#include "kernels/generic/prerequisites.h"
-
 // GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+#include <immintrin.h>
+
+#include "kernels/avx512_code_windows.h"
+#include "kernels/avx512_run_codes.h"
+#include "kernels/generic/prerequisites.h"
 
 ATKRASTER_TARGET_REGION(ATKRASTER_AVX512_TARGET)
 namespace {
@@ -213,11 +214,18 @@ std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t co
   return i;
 }
 
+const unsigned char* decode_codes_a_window_at_once(const unsigned char* chars,
+                                                   const unsigned char* end, std::uint8_t* packed,
+                                                   std::size_t* filled, std::size_t size) {
+  return code_windows_avx512::decode_codes(chars, end, packed, *filled, size);
+}
+
 }  // namespace
 
 kernel_set avx512_kernel_set() {
   kernel_set set = generic_kernel_set<avx512_family>("avx512");
   set.convert_plain = convert_plain_by_compress;
+  set.decode_codes = decode_codes_a_window_at_once;
   return set;
 }
 ATKRASTER_END_TARGET_REGION

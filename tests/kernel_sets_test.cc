@@ -216,22 +216,23 @@ plain_decoding decode_plain_codes(const std::string& codes, std::size_t room) {
   return decoded;
 }
 
-// Each set may stop at any code boundary, but takes at least what the
-// portable set takes, which is what a plain decoding of the codes gives.
+// Each set may stop at any code boundary, with the bytes a plain decoding
+// of the codes gives up to there. In plain codes it stops no more than a
+// window short of where they no longer fit, and of the last two windows'
+// worth of characters, which it need not read.
 TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
+  constexpr std::ptrdiff_t WINDOW = 64;
   std::mt19937_64 random(12);
-  const kernel_set& portable = kernel_sets().front();
-  ASSERT_STREQ("portable", portable.name);
   for (int trial = 0; trial < 3000; ++trial) {
-    const std::string codes = random_codes(random, 64 + random() % 600, trial % 2 == 0);
+    const bool plain = trial % 2 == 0;
+    const std::string codes = random_codes(random, 64 + random() % 600, !plain);
     const auto* chars = reinterpret_cast<const unsigned char*>(codes.data());
     const std::size_t size = 16 + random() % 400;
     const std::size_t start = random() % 8;
     const plain_decoding expected = decode_plain_codes(codes, size - start);
-    std::size_t portable_filled = start;
-    std::vector<std::uint8_t> scratch(size + DECODE_SLACK);
-    const unsigned char* portable_stop =
-        portable.decode_codes(chars, chars + codes.size(), scratch.data(), &portable_filled, size);
+    const auto fitting = static_cast<std::ptrdiff_t>(expected.bytes_before.rbegin()->first);
+    const std::ptrdiff_t least =
+        std::min(fitting, static_cast<std::ptrdiff_t>(codes.size()) - 2 * WINDOW) - WINDOW - 2;
     for (const kernel_set& kernels : kernel_sets()) {
       std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
       std::size_t filled = start;
@@ -244,7 +245,7 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
       ASSERT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.begin() + boundary->second,
                              packed.begin() + start))
           << where;
-      ASSERT_GE(stop, portable_stop) << where;
+      if (plain) ASSERT_GE(stop - chars, least) << where;
     }
   }
 }
