@@ -1,12 +1,13 @@
 // Decoding the plain codes of a row 64 characters at a time with AVX-512
-// byte permutes: what rows of many short codes (dithering) need.
+// byte permutes and compresses: what rows of many short codes (dithering,
+// noise) need.
 //
 // All that a window's codes need is worked out for the whole window at
-// once: which characters are codes and which are strays, and, in the lane
-// of each character, the byte and count of the code starting there and the
-// byte of the two digits starting there. A step per code is then a bit
-// scan, two loads and two stores: the lone bytes before the code, picked
-// from every other lane, and the code's run.
+// once: where codes start and lone bytes' digits pair up, where the first
+// character stands that the fast path cannot take, the window's lone bytes
+// squeezed together, and in the lane of each code its byte and count. A
+// step per code is then a bit scan and two stores: the lone bytes before
+// the code and the code's run.
 #pragma once
 
 #include <algorithm>
@@ -71,101 +72,164 @@ ATKRASTER_TARGET_AVX512 inline std::uint64_t hex_digits_in(__m512i chars) {
   return between(chars, '0', '9') | between(chars, 'a', 'f');
 }
 
-// A window of 64 characters, read with the 64 after it.
+// A window of 64 characters, read with the 64 after it, whose first `skip`
+// characters (up to 2) the window before took.
 struct code_window {
   std::uint64_t codes;                      // where codes (solid runs, repeat prefixes) start
   std::uint64_t repeats;                    // which of them are repeat prefixes
-  std::uint64_t stray;                      // characters that are neither digits nor codes, and
-                                            // repeat prefixes without their two digits
-  __m512i pairs;                            // lane i: the byte of the digits at i and i + 1
+  std::uint64_t pair_firsts;                // where the digits of each lone byte start
+  std::uint64_t stops;                      // strays, and lone digits with no digit to pair with
+  unsigned skip_after;                      // how many characters of the next window it takes
+  __m512i lone_bytes;                       // the bytes of the lone digits, squeezed together
+  __m512i counts;                           // lane i: how many bytes a code at i gives
   alignas(64) std::uint8_t code_byte[64];   // the byte of a code at i
   alignas(64) std::uint8_t code_count[64];  // and how many of it
 };
 
-ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at,
+// Bit i set where an odd number of bits 0..i of x are.
+inline std::uint64_t prefix_parity(std::uint64_t x) {
+  for (unsigned shift = 1; shift < 64; shift *= 2)
+    x ^= x << shift;
+  return x;
+}
+
+ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, unsigned skip,
                                                 code_window& window) {
   const __m512i chars = _mm512_loadu_si512(chars_at);
   const __m512i ahead = _mm512_loadu_si512(chars_at + 64);
+  const std::uint64_t taken = ~std::uint64_t{0} << skip;
   const std::uint64_t digits = hex_digits_in(chars);
   const std::uint64_t digits_ahead = hex_digits_in(ahead);
-  const std::uint64_t repeats = between(chars, REPEAT_BASE + 2, REPEAT_BASE + MAX_REPEATED_RUN);
+  const std::uint64_t repeats =
+      between(chars, REPEAT_BASE + 2, REPEAT_BASE + MAX_REPEATED_RUN) & taken;
   const std::uint64_t whites = between(chars, WHITE_RUN_BASE + 1, WHITE_RUN_BASE + MAX_SOLID_RUN);
   const std::uint64_t blacks = between(chars, BLACK_RUN_BASE + 1, BLACK_RUN_BASE + MAX_SOLID_RUN);
   const std::uint64_t digit_after = digits >> 1 | digits_ahead << 63;
   const std::uint64_t digit_two_after = digits >> 2 | digits_ahead << 62;
-  window.stray =
-      ~(digits | repeats | whites | blacks) | (repeats & ~(digit_after & digit_two_after));
+  const std::uint64_t stray =
+      (~(digits | repeats | whites | blacks) | (repeats & ~(digit_after & digit_two_after))) &
+      taken;
+
+  // A repeat prefix takes the two digits after it; the other digits pair up
+  // from where each stretch of them starts, which the parity of the digits
+  // before gives while every stretch is even. A lone digit in 63 pairs with
+  // the first character of the next window, if that is a digit.
+  const std::uint64_t lone = digits & taken & ~(repeats << 1 | repeats << 2);
+  const std::uint64_t pair_firsts = lone & prefix_parity(lone);
+  const std::uint64_t pair_seconds = (lone & ~pair_firsts) >> 1 | digits_ahead << 63;
+  window.codes = repeats | ((whites | blacks) & taken);
   window.repeats = repeats;
-  window.codes = (repeats | whites | blacks) &
-                 (window.stray == 0 ? ~std::uint64_t{0}
-                                    : _bzhi_u64(~std::uint64_t{0}, __builtin_ctzll(window.stray)));
+  window.pair_firsts = pair_firsts;
+  window.stops = stray | (pair_firsts & ~pair_seconds);
+  // From the parity of all the lone digits, sooner than from the pairs.
+  const auto last_pair_first = static_cast<unsigned>((lone >> 63) & __builtin_parityll(lone));
+  window.skip_after = static_cast<unsigned>(repeats >> 62 & 1) +
+                      2 * static_cast<unsigned>(repeats >> 63) + last_pair_first;
 
   const __m512i nibbles = look_up(NIBBLES, chars);
   const __m512i nibbles_ahead = look_up(NIBBLES, ahead);
   const __m512i next_nibbles = _mm512_permutex2var_epi8(nibbles, load(ONE_ON), nibbles_ahead);
   const __m512i second_next_nibbles =
       _mm512_permutex2var_epi8(nibbles, load(TWO_ON), nibbles_ahead);
-  window.pairs = _mm512_or_si512(_mm512_slli_epi16(nibbles, 4), next_nibbles);
+  const __m512i pairs = _mm512_or_si512(_mm512_slli_epi16(nibbles, 4), next_nibbles);
+  window.lone_bytes = _mm512_maskz_compress_epi8(pair_firsts, pairs);
   __m512i code_byte = _mm512_or_si512(_mm512_slli_epi16(next_nibbles, 4), second_next_nibbles);
   code_byte = _mm512_mask_mov_epi8(code_byte, whites, _mm512_setzero_si512());
   code_byte = _mm512_mask_mov_epi8(code_byte, blacks, bytes_of(0xFF));
   _mm512_store_si512(window.code_byte, code_byte);
-  _mm512_store_si512(window.code_count, look_up(COUNTS, chars));
+  window.counts = look_up(COUNTS, chars);
+  _mm512_store_si512(window.code_count, window.counts);
 }
 
-// Stores the bytes of the digit pairs starting at `at`, `at` + 2, ...: 32
-// bytes, of which the caller keeps those that are lone bytes.
-ATKRASTER_TARGET_AVX512 inline void store_lone_bytes(const code_window& window, unsigned at,
+// How many bytes the codes and lone bytes at the set bits of `codes` and
+// `pair_firsts` give.
+ATKRASTER_TARGET_AVX512 inline std::size_t bytes_of_tokens(const code_window& window,
+                                                           std::uint64_t codes,
+                                                           std::uint64_t pair_firsts) {
+  const __m512i sums =
+      _mm512_sad_epu8(_mm512_maskz_mov_epi8(codes, window.counts), _mm512_setzero_si512());
+  return static_cast<std::size_t>(_mm512_reduce_add_epi64(sums)) +
+         static_cast<std::size_t>(__builtin_popcountll(pair_firsts));
+}
+
+// Stores 32 bytes of `bytes` from lane `first` on.
+ATKRASTER_TARGET_AVX512 inline void store_lanes_from(__m512i bytes, std::size_t first,
                                                      std::uint8_t* to) {
-  const __m512i lanes = _mm512_add_epi8(load(EVERY_OTHER), _mm512_set1_epi8(static_cast<char>(at)));
+  const __m512i lanes = _mm512_add_epi8(load(run_codes_avx512::EACH_INDEX),
+                                        _mm512_set1_epi8(static_cast<char>(first)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
-                      _mm512_castsi512_si256(_mm512_permutexvar_epi8(lanes, window.pairs)));
+                      _mm512_castsi512_si256(_mm512_permutexvar_epi8(lanes, bytes)));
 }
 
 constexpr std::size_t RUN_STORE = 32;
 static_assert(RUN_STORE <= DECODE_SLACK && MAX_SOLID_RUN <= RUN_STORE &&
               MAX_REPEATED_RUN <= RUN_STORE);
 
+// Writes the bytes of the codes and lone bytes at the set bits of `codes`
+// and `pair_firsts` to `to`, which has room for them: per code, the lone
+// bytes before it and its run, each with one store of 32 bytes. Returns how
+// many bytes they were.
+ATKRASTER_TARGET_AVX512 inline std::size_t write_tokens(const code_window& window,
+                                                        std::uint64_t codes,
+                                                        std::uint64_t pair_firsts,
+                                                        std::uint8_t* to) {
+  std::size_t lone_taken = 0;  // lone bytes written
+  std::size_t run_bytes = 0;   // and run bytes
+  for (; codes != 0; codes &= codes - 1) {
+    const auto code_at = static_cast<unsigned>(__builtin_ctzll(codes));
+    const auto lone_before =
+        static_cast<std::size_t>(__builtin_popcountll(_bzhi_u64(pair_firsts, code_at)));
+    store_lanes_from(window.lone_bytes, lone_taken, to + lone_taken + run_bytes);
+    std::memset(to + lone_before + run_bytes, window.code_byte[code_at], RUN_STORE);
+    run_bytes += window.code_count[code_at];
+    lone_taken = lone_before;
+  }
+  store_lanes_from(window.lone_bytes, lone_taken, to + lone_taken + run_bytes);
+  return static_cast<std::size_t>(__builtin_popcountll(pair_firsts)) + run_bytes;
+}
+
+// Room enough for any window with this many codes and lone bytes.
+inline std::size_t most_bytes(std::uint64_t codes, std::uint64_t pair_firsts) {
+  return MAX_SOLID_RUN * static_cast<std::size_t>(__builtin_popcountll(codes)) +
+         static_cast<std::size_t>(__builtin_popcountll(pair_firsts));
+}
+
 // Plain codes, a window at a time, while the characters of two windows are
-// ready and the codes fit the row; stops before anything else.
+// ready and the codes fit the row; stops before anything else. The windows
+// follow each other 64 characters apart, whatever their codes, so reading
+// one waits on nothing from the one before but how many characters of it
+// that one took.
 ATKRASTER_TARGET_AVX512 inline const unsigned char* decode_codes(const unsigned char* next,
                                                                  const unsigned char* end,
                                                                  std::uint8_t* packed,
                                                                  std::size_t& filled_out,
                                                                  std::size_t size) {
   std::size_t filled = filled_out;
+  unsigned skip = 0;
   code_window window;
-  while (end - next >= 128) {
-    read_window(next, window);
-    unsigned at = 0;  // where the lone digits before the next code start
-    for (std::uint64_t codes = window.codes; codes != 0; codes &= codes - 1) {
-      const auto code_at = static_cast<unsigned>(__builtin_ctzll(codes));
-      const unsigned lone = code_at - at;
-      const unsigned count = window.code_count[code_at];
-      if (lone % 2 != 0 || lone / 2 + count > size - filled) {  // digits apart, or no room
-        filled_out = filled;
-        return next + at;
-      }
-      store_lone_bytes(window, at, packed + filled);
-      filled += lone / 2;
-      std::memset(packed + filled, window.code_byte[code_at], RUN_STORE);
-      filled += count;
-      at = code_at + 1 + 2 * static_cast<unsigned>((window.repeats >> code_at) & 1);
+  for (; end - next >= 128; next += 64) {
+    read_window(next, skip, window);
+    std::uint64_t codes = window.codes;
+    std::uint64_t pair_firsts = window.pair_firsts;
+    unsigned taken = 64 + window.skip_after;
+    if (window.stops != 0) {  // the last window: up to its first stop
+      taken = static_cast<unsigned>(__builtin_ctzll(window.stops));
+      codes = _bzhi_u64(codes, taken);
+      pair_firsts = _bzhi_u64(pair_firsts, taken);
     }
-    // The lone bytes after the last code, up to a stray or the window's end.
-    const unsigned stop =
-        window.stray == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(window.stray));
-    if (at < stop) {
-      const std::size_t lone_bytes = std::min<std::size_t>((stop - at) / 2, size - filled);
-      store_lone_bytes(window, at, packed + filled);
-      filled += lone_bytes;
-      at += 2 * static_cast<unsigned>(lone_bytes);
+    // Codes that pass the row's end are left to the caller, to report.
+    const std::size_t room = size - filled;
+    if (most_bytes(codes, pair_firsts) > room && bytes_of_tokens(window, codes, pair_firsts) > room)
+      break;
+    filled += write_tokens(window, codes, pair_firsts, packed + filled);
+    if (window.stops != 0) {
+      filled_out = filled;
+      return next + taken;
     }
-    next += at;
-    if (window.stray != 0 || at < 62) break;
+    skip = window.skip_after;
   }
   filled_out = filled;
-  return next;
+  return next + skip;
 }
 
 }  // namespace code_windows_avx512
