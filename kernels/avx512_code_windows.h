@@ -80,8 +80,8 @@ struct code_window {
   std::uint64_t pair_firsts;                // where the digits of each lone byte start
   std::uint64_t stops;                      // strays, and lone digits with no digit to pair with
   unsigned skip_after;                      // how many characters of the next window it takes
-  __m512i lone_bytes;                       // the bytes of the lone digits, squeezed together
   __m512i counts;                           // lane i: how many bytes a code at i gives
+  alignas(64) std::uint8_t lone_bytes[64];  // the lone digits' bytes, squeezed together
   alignas(64) std::uint8_t code_byte[64];   // the byte of a code at i
   alignas(64) std::uint8_t code_count[64];  // and how many of it
 };
@@ -132,7 +132,7 @@ ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, u
   const __m512i second_next_nibbles =
       _mm512_permutex2var_epi8(nibbles, load(TWO_ON), nibbles_ahead);
   const __m512i pairs = _mm512_or_si512(_mm512_slli_epi16(nibbles, 4), next_nibbles);
-  window.lone_bytes = _mm512_maskz_compress_epi8(pair_firsts, pairs);
+  _mm512_store_si512(window.lone_bytes, _mm512_maskz_compress_epi8(pair_firsts, pairs));
   __m512i code_byte = _mm512_or_si512(_mm512_slli_epi16(next_nibbles, 4), second_next_nibbles);
   code_byte = _mm512_mask_mov_epi8(code_byte, whites, _mm512_setzero_si512());
   code_byte = _mm512_mask_mov_epi8(code_byte, blacks, bytes_of(0xFF));
@@ -152,18 +152,11 @@ ATKRASTER_TARGET_AVX512 inline std::size_t bytes_of_tokens(const code_window& wi
          static_cast<std::size_t>(__builtin_popcountll(pair_firsts));
 }
 
-// Stores 32 bytes of `bytes` from lane `first` on.
-ATKRASTER_TARGET_AVX512 inline void store_lanes_from(__m512i bytes, std::size_t first,
-                                                     std::uint8_t* to) {
-  const __m512i lanes = _mm512_add_epi8(load(run_codes_avx512::EACH_INDEX),
-                                        _mm512_set1_epi8(static_cast<char>(first)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
-                      _mm512_castsi512_si256(_mm512_permutexvar_epi8(lanes, bytes)));
-}
-
+// A window holds at most 32 lone bytes, and runs of at most 20 bytes.
+constexpr std::size_t LONE_STORE = 32;
 constexpr std::size_t RUN_STORE = 32;
-static_assert(RUN_STORE <= DECODE_SLACK && MAX_SOLID_RUN <= RUN_STORE &&
-              MAX_REPEATED_RUN <= RUN_STORE);
+static_assert(LONE_STORE <= DECODE_SLACK && RUN_STORE <= DECODE_SLACK &&
+              MAX_SOLID_RUN <= RUN_STORE && MAX_REPEATED_RUN <= RUN_STORE);
 
 // Writes the bytes of the codes and lone bytes at the set bits of `codes`
 // and `pair_firsts` to `to`, which has room for them: per code, the lone
@@ -179,12 +172,12 @@ ATKRASTER_TARGET_AVX512 inline std::size_t write_tokens(const code_window& windo
     const auto code_at = static_cast<unsigned>(__builtin_ctzll(codes));
     const auto lone_before =
         static_cast<std::size_t>(__builtin_popcountll(_bzhi_u64(pair_firsts, code_at)));
-    store_lanes_from(window.lone_bytes, lone_taken, to + lone_taken + run_bytes);
+    std::memcpy(to + lone_taken + run_bytes, window.lone_bytes + lone_taken, LONE_STORE);
     std::memset(to + lone_before + run_bytes, window.code_byte[code_at], RUN_STORE);
     run_bytes += window.code_count[code_at];
     lone_taken = lone_before;
   }
-  store_lanes_from(window.lone_bytes, lone_taken, to + lone_taken + run_bytes);
+  std::memcpy(to + lone_taken + run_bytes, window.lone_bytes + lone_taken, LONE_STORE);
   return static_cast<std::size_t>(__builtin_popcountll(pair_firsts)) + run_bytes;
 }
 
