@@ -200,7 +200,7 @@ ATKRASTER_TARGET_AVX512 inline const unsigned char* decode_codes(const unsigned 
   std::size_t filled = filled_out;
   unsigned skip = 0;
   code_window window;
-  for (; end - next >= 128; next += 64) {
+  for (; end - next >= DECODE_LOOKAHEAD; next += 64) {
     read_window(next, skip, window);
     std::uint64_t codes = window.codes;
     std::uint64_t pair_firsts = window.pair_firsts;

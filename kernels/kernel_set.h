@@ -53,6 +53,10 @@ struct kernel_set {
 // The bytes a row being decoded needs after its end, for wide stores.
 constexpr std::size_t DECODE_SLACK = 32;
 
+// How many characters decode_codes wants ready: it reads a window of 64 with
+// the window after it, and leaves fewer to the caller.
+constexpr std::ptrdiff_t DECODE_LOOKAHEAD = 128;
+
 // The sets compiled in that this processor runs, the plain C++ one first,
 // the best last.
 const std::vector<kernel_set>& kernel_sets();

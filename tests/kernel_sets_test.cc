@@ -245,7 +245,9 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
       ASSERT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.begin() + boundary->second,
                              packed.begin() + start))
           << where;
-      if (plain) ASSERT_GE(stop - chars, least) << where;
+      if (plain) {
+        ASSERT_GE(stop - chars, least) << where;
+      }
     }
   }
 }

@@ -47,7 +47,7 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
     filled_out = filled;
     return at;
   };
-  while (end - next >= 128) {
+  while (end - next >= DECODE_LOOKAHEAD) {
     const window_masks masks = classify_window<F>(next);
     unsigned at = 0;
     while (at < 64) {
