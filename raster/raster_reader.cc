@@ -169,8 +169,11 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
     filled += count;
   };
   for (;;) {
-    reader.input.next =
-        kernels.decode_codes(reader.input.next, reader.input.end, packed, &filled, size);
+    // The kernels are worth starting only at a code.
+    if (reader.input.next != reader.input.end &&
+        CODE_MEANINGS[*reader.input.next].kind >= code_kind::digit)
+      reader.input.next =
+          kernels.decode_codes(reader.input.next, reader.input.end, packed, &filled, size);
     const int c = next_char(reader);
     if (c == EOF) fail_found(reader, c, row_name(raster, row) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];

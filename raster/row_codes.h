@@ -14,6 +14,7 @@
 // What a character means in a row: a whole code (a solid run of `value`
 // bytes), the start of one (a repeat prefix for `value` copies, or a digit
 // of value `value`), the row's end, or nothing (space) or a fault.
+// The kinds from `digit` on start a code.
 enum class code_kind : std::uint8_t { bad, space, row_end, digit, white_run, black_run, repeat };
 struct code_meaning {
   code_kind kind = code_kind::bad;
