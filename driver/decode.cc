@@ -41,8 +41,10 @@ void decode_rasters(pbm_input& input, output_stream& out) {
     if (raster.cols > 0) {
       const row_buffer packed = pbm_allocrow_packed(raster.cols, DECODE_SLACK);
       for (std::int32_t row = 0; row < raster.rows; ++row) {
-        read_raster_row(reader, raster, row, packed.get());
-        pbm_writepbmrow_packed(out, packed.get(), raster.cols);
+        unsigned char* in_place = pbm_rowroom_packed(out, raster.cols, DECODE_SLACK);
+        unsigned char* to = in_place != nullptr ? in_place : packed.get();
+        read_raster_row(reader, raster, row, to);
+        pbm_writepbmrow_packed(out, to, raster.cols);
       }
     }
     read_raster_end(reader, raster);

@@ -78,6 +78,11 @@ row_buffer pbm_allocrow_packed(int cols, std::size_t slack = 0);
 // Writes a raw (P4) header. Several images may follow one another in a stream.
 void pbm_writepbminit(output_stream& out, int cols, int rows);
 
+// Where a packed row of `cols` pixels, with `slack` bytes after it, can be
+// built straight in the output buffer, or nullptr if it cannot. A row built
+// there is written by pbm_writepbmrow_packed without a copy.
+unsigned char* pbm_rowroom_packed(output_stream& out, int cols, std::size_t slack);
+
 // Writes one row of `cols` pixels packed eight a byte, leftmost in the high
 // bit; the padding bits of the last byte are written as 0 whatever they were.
 void pbm_writepbmrow_packed(output_stream& out, const unsigned char* packed, int cols);

@@ -11,9 +11,21 @@ void pbm_writepbminit(output_stream& out, int cols, int rows) {
   put_char(out, '\n');
 }
 
+unsigned char* pbm_rowroom_packed(output_stream& out, int cols, std::size_t slack) {
+  const std::size_t bytes = (static_cast<std::size_t>(cols) + 7) / 8;
+  if (cols <= 0 || bytes + slack > output_stream::CAPACITY) return nullptr;
+  return output_room(out, bytes + slack);
+}
+
 void pbm_writepbmrow_packed(output_stream& out, const unsigned char* packed, int cols) {
   if (cols <= 0) return;
   const std::size_t full_bytes = static_cast<std::size_t>(cols) / 8;
+  if (packed == out.buffer + out.used) {  // built in place
+    out.used += full_bytes;
+    if (const int spare_bits = 8 - cols % 8; spare_bits != 8)
+      out.buffer[out.used++] &= static_cast<unsigned char>(0xFF << spare_bits);
+    return;
+  }
   for (std::size_t done = 0; done < full_bytes;) {
     const std::size_t chunk = std::min(full_bytes - done, output_stream::CAPACITY);
     std::memcpy(output_room(out, chunk), packed + done, chunk);
