@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/run_code_table.h"
+
 #include "tests/test_support.h"
 
 namespace {
@@ -47,6 +49,18 @@ TEST(WriteRun, LongRunsSplitIntoFullChunksFirst) {
   for (int i = 0; i < 4096; ++i)
     expected += "/5a";
   EXPECT_EQ(expected + "$5a", run_code(0x5A, 4096 * 16 + 5));
+}
+
+// The block scanner's table of short runs says what write_run says, for
+// every byte and count.
+TEST(WriteRun, ShortRunTableHoldsItsCodes) {
+  for (unsigned mirrored = 0; mirrored < 256; ++mirrored) {
+    for (std::uint32_t count = 1; count <= SHORT_RUN; ++count) {
+      const auto& code = SHORT_RUN_CODES[mirrored * (SHORT_RUN + 1) + count];
+      EXPECT_EQ(run_code(MIRRORED_TO_BYTE[mirrored], count), std::string(code.text, code.length))
+          << "byte " << int{MIRRORED_TO_BYTE[mirrored]} << ", count " << count;
+    }
+  }
 }
 
 TEST(RasterHeader, HoldsTheImageSizeInBothLines) {

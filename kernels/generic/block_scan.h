@@ -249,7 +249,7 @@ constexpr std::size_t BLOCKS_AHEAD = F::WRITES_RUN_CODES ? 4 : 8;
 template <class F>
 ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* row,
                                                   std::size_t bytes) {
-  const run_code_table& codes = short_run_codes();
+  const run_code_table& codes = SHORT_RUN_CODES;
   open_run run;
   constexpr std::size_t ahead = BLOCKS_AHEAD<F>;
   prepared_block blocks[ahead];
