@@ -174,7 +174,8 @@ std::string decode_to_pbm(const std::string& datastream) {
 
 TEST(RoundTrip, DecodingGivesBackEveryImageAndEveryDatastream) {
   std::uint64_t seed = 3'000'000;
-  // Rows up to 524025 pixels are decoded straight into the output buffer.
+  // Rows of up to 65504 bytes (524032 pixels) are decoded straight into the
+  // output buffer, with their slack; wider ones through a row of their own.
   for (int cols :
        {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 257, 4960, 20000, 524025, 524033}) {
     for (int rows : {0, 1, 4}) {
