@@ -16,7 +16,7 @@ struct avx2_family {
   static constexpr std::size_t WIDTH = 32;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_CLASSIFY = false;
+  static constexpr bool OWN_DECODER = false;
 
   static vec load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

@@ -1,8 +1,9 @@
 // The AVX-512 kernels, 64 bytes a vector, for processors with byte permutes
 // and compresses (VBMI, VBMI2) and bit-matrix products (GFNI): Ice Lake, Zen
 // 4 and later. They find all the runs of a block at once and write their
-// codes together (avx512_run_codes.h). Chosen when the program runs, so
-// each function carries its own target.
+// codes together (avx512_run_codes.h), and decode a window of codes at once
+// (avx512_code_windows.h). Chosen when the program runs, so each function
+// carries its own target.
 #include "kernels/sse2.h"
 
 #if ATKRASTER_WITH_AVX512
@@ -24,12 +25,10 @@ using run_codes_avx512::bytes_of;
 using run_codes_avx512::load;
 using run_codes_avx512::make_bytes;
 
-// Lane i of `current` and `next` side by side picks lane i - 1 or i + 1.
+// Lane i of `current` and `next` side by side picks lane i - 1 (ONE_ON, in
+// avx512_run_codes.h, picks lane i + 1).
 alignas(64) constexpr run_codes_avx512::byte_vector ONE_BACK = make_bytes([](int j) {
   return j == 0 ? 63 : 64 + j - 1;
-});
-alignas(64) constexpr run_codes_avx512::byte_vector ONE_ON = make_bytes([](int j) {
-  return j == 63 ? 64 : j + 1;
 });
 
 struct avx512_family {
@@ -37,7 +36,7 @@ struct avx512_family {
   static constexpr std::size_t WIDTH = 64;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = true;
-  static constexpr bool OWN_CLASSIFY = true;
+  static constexpr bool OWN_DECODER = true;
 
   static vec load(const unsigned char* p) { return _mm512_loadu_si512(p); }
   static void store(unsigned char* p, vec v) { _mm512_storeu_si512(p, v); }
@@ -55,7 +54,7 @@ struct avx512_family {
     return _mm512_permutex2var_epi8(previous, run_codes_avx512::load(ONE_BACK), v);
   }
   static vec after(vec v, vec next) {
-    return _mm512_permutex2var_epi8(v, run_codes_avx512::load(ONE_ON), next);
+    return _mm512_permutex2var_epi8(v, run_codes_avx512::load(run_codes_avx512::ONE_ON), next);
   }
 
   using block_runs = run_codes_avx512::block_runs;
@@ -148,25 +147,11 @@ struct avx512_family {
     }
   }
 
-  // A digit's value is its low four bits, plus 9 for 'a'..'f'; a multiply
-  // and add of each pair makes its byte, and a narrowing keeps them in order.
-  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    const vec chars = load(digits);
-    const vec low_bits = _mm512_and_si512(chars, bytes_of(0x0F));
-    const vec values = _mm512_mask_add_epi8(low_bits, _mm512_cmpgt_epu8_mask(chars, bytes_of('9')),
-                                            low_bits, bytes_of(9));
-    const vec pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi16(0x0110));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_cvtepi16_epi8(pairs));
-  }
-
-  // The masks straight from compares, which give masks.
-  static window_masks classify_window(const unsigned char* chars) {
-    const vec v = load(chars);
-    const auto between = [&](char low, char high) {
-      return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, bytes_of(low)), bytes_of(high - low));
-    };
-    return {~_cvtmask64_u64(between('0', '9') | between('a', 'f')),
-            _cvtmask64_u64(between('!', '/'))};
+  // Its own decoder takes a whole window at once (avx512_code_windows.h).
+  static const unsigned char* decode_codes(const unsigned char* chars, const unsigned char* end,
+                                           std::uint8_t* packed, std::size_t& filled,
+                                           std::size_t size) {
+    return code_windows_avx512::decode_codes(chars, end, packed, filled, size);
   }
 };
 
@@ -214,18 +199,11 @@ std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t co
   return i;
 }
 
-const unsigned char* decode_codes_a_window_at_once(const unsigned char* chars,
-                                                   const unsigned char* end, std::uint8_t* packed,
-                                                   std::size_t* filled, std::size_t size) {
-  return code_windows_avx512::decode_codes(chars, end, packed, *filled, size);
-}
-
 }  // namespace
 
 kernel_set avx512_kernel_set() {
   kernel_set set = generic_kernel_set<avx512_family>("avx512");
   set.convert_plain = convert_plain_by_compress;
-  set.decode_codes = decode_codes_a_window_at_once;
   return set;
 }
 ATKRASTER_END_TARGET_REGION

@@ -10,7 +10,6 @@
 // the code and the code's run.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +28,7 @@ using run_codes_avx512::byte_vector;
 using run_codes_avx512::bytes_of;
 using run_codes_avx512::load;
 using run_codes_avx512::make_bytes;
+using run_codes_avx512::ONE_ON;
 
 // How many bytes the code starting with character c gives, 0 for
 // characters that start no code; and the value of c as a hex digit.
@@ -53,11 +53,9 @@ alignas(64) inline constexpr char_table NIBBLES = {
     make_bytes([](int c) { return nibble_of(c); }),
     make_bytes([](int c) { return nibble_of(64 + c); })};
 
-// Lane i of a window and the vector after it side by side picks lane i + 1
-// or i + 2; lane k of EVERY_OTHER picks lane 2k (mod 64).
-alignas(64) inline constexpr byte_vector ONE_ON = make_bytes([](int j) { return j + 1; });
+// Lane i of a window and the vector after it side by side picks lane i + 2
+// (run_codes_avx512::ONE_ON picks lane i + 1).
 alignas(64) inline constexpr byte_vector TWO_ON = make_bytes([](int j) { return j + 2; });
-alignas(64) inline constexpr byte_vector EVERY_OTHER = make_bytes([](int k) { return 2 * k % 64; });
 
 ATKRASTER_TARGET_AVX512 inline __m512i look_up(const char_table& table, __m512i chars) {
   return _mm512_permutex2var_epi8(load(table[0]), chars, load(table[1]));

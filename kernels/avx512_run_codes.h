@@ -31,6 +31,8 @@ constexpr byte_vector make_bytes(int (*byte_at)(int)) {
 }
 
 alignas(64) inline constexpr byte_vector EACH_INDEX = make_bytes([](int j) { return j; });
+// Lane i of a vector and the one after it side by side picks lane i + 1.
+alignas(64) inline constexpr byte_vector ONE_ON = make_bytes([](int j) { return j + 1; });
 alignas(64) inline constexpr byte_vector NEXT_INDEX = make_bytes([](int j) {
   return j < 63 ? j + 1 : 63;
 });

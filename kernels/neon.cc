@@ -17,7 +17,7 @@ struct neon_family {
   static constexpr std::size_t WIDTH = 16;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_CLASSIFY = false;
+  static constexpr bool OWN_DECODER = false;
 
   static vec load(const unsigned char* p) { return vld1q_u8(p); }
   static void store(unsigned char* p, vec v) { vst1q_u8(p, v); }

@@ -18,7 +18,7 @@ struct portable_family {
   static constexpr std::size_t WIDTH = 8;
   static constexpr std::size_t UNPACK_BYTES = 8;
   static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_CLASSIFY = false;
+  static constexpr bool OWN_DECODER = false;
 
   static vec load(const unsigned char* p) { return load_little_endian_u64(p); }
   static void store(unsigned char* p, vec v) { store_little_endian_u64(p, v); }

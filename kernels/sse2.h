@@ -19,7 +19,7 @@ struct sse2_family {
   static constexpr std::size_t WIDTH = 16;
   static constexpr std::size_t UNPACK_BYTES = 16;
   static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_CLASSIFY = false;
+  static constexpr bool OWN_DECODER = false;
 
   static vec load(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

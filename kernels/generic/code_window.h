@@ -2,25 +2,21 @@
 // for every family. A family adds to its vector layer
 //
 //   decode_lone_bytes(digits, to)   32 bytes from 64 hex digits
-//   OWN_CLASSIFY                    true for a family with its own
-//                                   classify_window(chars)
+//   OWN_DECODER                     true for a family with a decoder of its
+//                                   own (then it need not give the above)
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
-  if constexpr (F::OWN_CLASSIFY) {
-    return F::classify_window(chars);
-  } else {
-    window_masks masks;
-    for (std::size_t k = 0; k < 64; k += F::WIDTH) {
-      const auto v = F::load(chars + k);
-      masks.not_digits |= code_not_digits<F>(v) << k;
-      masks.repeats |= code_repeat_prefixes<F>(v) << k;
-    }
-    return masks;
+  window_masks masks;
+  for (std::size_t k = 0; k < 64; k += F::WIDTH) {
+    const auto v = F::load(chars + k);
+    masks.not_digits |= code_not_digits<F>(v) << k;
+    masks.repeats |= code_repeat_prefixes<F>(v) << k;
   }
+  return masks;
 }
 
 // Plain codes, 64 characters at a time, while the input has characters past

@@ -24,7 +24,11 @@ template <class F>
 const unsigned char* decode_codes_entry(const unsigned char* chars, const unsigned char* end,
                                         std::uint8_t* packed, std::size_t* filled,
                                         std::size_t size) {
-  return decode_codes_by_window<F>(chars, end, packed, *filled, size);
+  if constexpr (F::OWN_DECODER) {
+    return F::decode_codes(chars, end, packed, *filled, size);
+  } else {
+    return decode_codes_by_window<F>(chars, end, packed, *filled, size);
+  }
 }
 
 template <class F>
