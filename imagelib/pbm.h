@@ -68,6 +68,12 @@ row_buffer pm_allocrow(int count, std::size_t size);
 // Fills row[0..cols) with 0 (white) or 1 (black). Throws on short or bad data.
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 
+// Reads a raw (P4) row of `cols` pixels, packed eight a byte, leftmost in
+// the high bit, the padding bits of the last byte as the file has them.
+// Returns where its (cols + 7) / 8 bytes are: in `row`, which must hold that
+// many, or in the input's buffer until the next read. Throws on short data.
+const unsigned char* pbm_readrawrow_packed(pbm_input& input, unsigned char* row, int cols);
+
 // Closes the input unless it is standard input or memory.
 void pm_close(pbm_input& input);
 

@@ -36,29 +36,33 @@ void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
   }
 }
 
-// A row that fits the buffer is unpacked straight from it; a longer one is
-// gathered in the row itself and unpacked in place.
+// A raw row's bytes: a row that fits the buffer is used straight from it
+// (until the next read); a longer one is gathered in `row`.
+const unsigned char* take_raw_row(pbm_input& input, unsigned char* row, int cols) {
+  const std::size_t packed_size = (static_cast<std::size_t>(cols) + 7) / 8;
+  if (input.fd < 0 || packed_size <= INPUT_BUFFER_SIZE / 2) {
+    if (!have_bytes(input, packed_size))
+      fail_short_read(input, "premature end of file in " + row_position(input));
+    const unsigned char* packed = input.next;
+    input.next += packed_size;
+    return packed;
+  }
+  if (take_bytes(input, row, packed_size) != packed_size)
+    fail_short_read(input, "premature end of file in " + row_position(input));
+  return row;
+}
+
+// A row gathered in `row` is unpacked in place.
 void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
   const auto wanted = static_cast<std::size_t>(cols);
   const std::size_t full_bytes = wanted / 8;
-  const std::size_t packed_size = (wanted + 7) / 8;
-  const unsigned char* packed = row;
-  const bool from_buffer = input.fd < 0 || packed_size <= INPUT_BUFFER_SIZE / 2;
-  if (from_buffer) {
-    if (!have_bytes(input, packed_size))
-      fail_short_read(input, "premature end of file in " + row_position(input));
-    packed = input.next;
-  } else if (take_bytes(input, row, packed_size) != packed_size) {
-    fail_short_read(input, "premature end of file in " + row_position(input));
-  }
-
-  if (full_bytes < packed_size) {  // the partial last byte: only its high bits are pixels
+  const unsigned char* packed = take_raw_row(input, row, cols);
+  if (full_bytes * 8 < wanted) {  // the partial last byte: only its high bits are pixels
     const unsigned last = packed[full_bytes];
     for (std::size_t i = full_bytes * 8; i < wanted; ++i)
       row[i] = (last >> (7 - i % 8)) & 1;
   }
   kernels_of(input).unpack(packed, row, full_bytes);
-  if (from_buffer) input.next += packed_size;
 }
 
 }  // namespace
@@ -94,4 +98,10 @@ void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) 
     read_plain_row(input, row, cols);
   }
   ++input.rows_read;
+}
+
+const unsigned char* pbm_readrawrow_packed(pbm_input& input, unsigned char* row, int cols) {
+  const unsigned char* packed = take_raw_row(input, row, cols);
+  ++input.rows_read;
+  return packed;
 }

@@ -54,6 +54,18 @@ struct avx2_family {
   static std::uint8_t last_lane(vec v) {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(v, 31));
   }
+  // Each nibble mirrored by a byte shuffle, and the two swapped.
+  static vec mirror(vec v) {
+    const vec low_to_high =
+        _mm256_setr_epi8(0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0,
+                         0x30, 0xB0, 0x70, 0xF0, 0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
+                         0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0);
+    const vec high_to_low = _mm256_srli_epi16(low_to_high, 4);
+    const vec nibble = splat(0x0F);
+    return _mm256_or_si256(
+        _mm256_shuffle_epi8(low_to_high, _mm256_and_si256(v, nibble)),
+        _mm256_shuffle_epi8(high_to_low, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+  }
   // The digits come from MIRRORED_NIBBLE_DIGITS by byte shuffles; unpacking
   // works within halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
   static void hex(vec mirrored, char* digits) {

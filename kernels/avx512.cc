@@ -81,7 +81,7 @@ struct avx512_family {
   // Vector j puts its packed bytes at byte j of each qword, a byte permute
   // puts all 64 in order, and a second product mirrors them. A byte permute
   // then lines up each byte with the byte before it. Lone bytes are not
-  // looked for (not_lone is 0).
+  // looked for (not_lone is 0). load_block takes the same from packed bytes.
   static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
     __m512i gathered[8];
     for (int j = 0; j < 8; ++j) {
@@ -97,10 +97,22 @@ struct avx512_family {
         0,  8,  16, 24, 32, 40, 48, 56, 1,  9,  17, 25, 33, 41, 49, 57, 2,  10, 18, 26, 34, 42,
         50, 58, 3,  11, 19, 27, 35, 43, 51, 59, 4,  12, 20, 28, 36, 44, 52, 60, 5,  13, 21, 29,
         37, 45, 53, 61, 6,  14, 22, 30, 38, 46, 54, 62, 7,  15, 23, 31, 39, 47, 55, 63};
+    return block_of(mirror(_mm512_permutexvar_epi8(_mm512_load_si512(IN_ORDER), interleaved)),
+                    bytes);
+  }
+
+  static block_masks load_block(const unsigned char* packed, std::uint8_t* bytes) {
+    return block_of(mirror(_mm512_loadu_si512(packed)), bytes);
+  }
+
+  // A bit-matrix product (GFNI) with this matrix mirrors each byte.
+  static vec mirror(vec v) {
     constexpr long long MIRROR_MATRIX = static_cast<long long>(0x8040201008040201ULL);
-    const __m512i current = _mm512_gf2p8affine_epi64_epi8(
-        _mm512_permutexvar_epi8(_mm512_load_si512(IN_ORDER), interleaved),
-        _mm512_set1_epi64(MIRROR_MATRIX), 0);
+    return _mm512_gf2p8affine_epi64_epi8(v, _mm512_set1_epi64(MIRROR_MATRIX), 0);
+  }
+
+  // Stores a block's mirrored bytes in bytes[1..BLOCK] and finds its repeats.
+  static block_masks block_of(vec current, std::uint8_t* bytes) {
     _mm512_storeu_si512(bytes + 1, current);
     const __m512i before_current = before(current, bytes_of(bytes[0]));
     const __mmask64 repeats = _mm512_cmpeq_epi8_mask(current, before_current);

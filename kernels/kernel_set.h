@@ -40,6 +40,10 @@ struct kernel_set {
   // left open.
   run_state (*scan_row)(output_stream& out, const unsigned char* row, std::size_t bytes);
 
+  // As scan_row, for a raw row: its first `bytes` bytes, eight pixels a
+  // byte, the leftmost in the high bit.
+  run_state (*scan_packed_row)(output_stream& out, const unsigned char* packed, std::size_t bytes);
+
   // Decodes row codes from chars[0..), which starts at a code, into
   // packed[*filled..size) while they are plain codes (lone bytes, solid
   // runs, repeated bytes, with no whitespace inside) that fit the row and

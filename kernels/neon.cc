@@ -56,6 +56,7 @@ struct neon_family {
     return vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3]));
   }
   static std::uint8_t last_lane(vec v) { return vgetq_lane_u8(v, 15); }
+  static vec mirror(vec v) { return vrbitq_u8(v); }
   // The digits come from MIRRORED_NIBBLE_DIGITS by table lookups, and an
   // interleaving store puts each byte's two side by side.
   static void hex(vec mirrored, char* digits) {

@@ -48,6 +48,12 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
+  // Swaps neighbouring bits, then pairs, then nibbles, in every byte.
+  static vec mirror(vec v) {
+    v = (v >> 1 & EVERY_BYTE * 0x55) | (v & EVERY_BYTE * 0x55) << 1;
+    v = (v >> 2 & EVERY_BYTE * 0x33) | (v & EVERY_BYTE * 0x33) << 2;
+    return (v >> 4 & EVERY_BYTE * 0x0F) | (v & EVERY_BYTE * 0x0F) << 4;
+  }
   static void hex(vec v, char* digits) {
     for (int k = 0; k < 8; ++k)
       std::memcpy(digits + 2 * k, &MIRRORED_HEX[2 * ((v >> (8 * k)) & 0xFF)], 2);

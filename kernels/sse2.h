@@ -65,18 +65,19 @@ struct sse2_family {
   }
 
   // Swapping bit 0 with 1, 2 with 3 and so on, then pairs, then nibbles,
-  // turns each mirrored byte back into the packed one.
+  // mirrors each byte.
   static vec swap_bits(vec v, int shift, std::uint8_t low_mask) {
     const vec mask = splat(low_mask);
     return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, shift), mask),
                         _mm_slli_epi16(_mm_and_si128(v, mask), shift));
   }
+  static vec mirror(vec v) { return swap_bits(swap_bits(swap_bits(v, 1, 0x55), 2, 0x33), 4, 0x0F); }
   static vec to_text(vec nibbles) {
     const vec letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, splat(9)), splat('a' - '0' - 10));
     return _mm_add_epi8(_mm_add_epi8(nibbles, splat('0')), letters);
   }
   static void hex(vec mirrored, char* digits) {
-    const vec v = swap_bits(swap_bits(swap_bits(mirrored, 1, 0x55), 2, 0x33), 4, 0x0F);
+    const vec v = mirror(mirrored);
     const vec high = _mm_and_si128(_mm_srli_epi16(v, 4), splat(0x0F));
     const vec low = _mm_and_si128(v, splat(0x0F));
     auto* out = reinterpret_cast<unsigned char*>(digits);

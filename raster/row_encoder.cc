@@ -38,6 +38,16 @@ void encode_row_with(const kernel_set& kernels, output_stream& out, const unsign
   add_byte(state, out, static_cast<std::uint8_t>(last_byte), true);
 }
 
+void encode_packed_row_with(const kernel_set& kernels, output_stream& out,
+                            const unsigned char* packed, std::int32_t cols) {
+  if (cols <= 0) return;
+  const std::size_t last = (static_cast<std::size_t>(cols) - 1) / 8;
+  run_state state = kernels.scan_packed_row(out, packed, last);
+  const unsigned pixels_in_last = static_cast<unsigned>(cols) - 8 * static_cast<unsigned>(last);
+  const auto last_byte = static_cast<std::uint8_t>(packed[last] & (0xFF00u >> pixels_in_last));
+  add_byte(state, out, last_byte, true);
+}
+
 void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols) {
   encode_row_with(best_kernel_set(), out, row, cols);
 }

@@ -19,3 +19,8 @@ void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols)
 // As encode_row, with the row scanned by the given kernel set.
 void encode_row_with(const kernel_set& kernels, output_stream& out, const unsigned char* row,
                      std::int32_t cols);
+
+// As encode_row_with, for a row already packed eight pixels a byte, leftmost
+// in the high bit; the padding bits of its last byte may be anything.
+void encode_packed_row_with(const kernel_set& kernels, output_stream& out,
+                            const unsigned char* packed, std::int32_t cols);

@@ -119,7 +119,6 @@ TEST(BadInput, FilesThatCannotBeRead) {
   EXPECT_EQ(1, unreadable.status);
   EXPECT_EQ("", unreadable.out);
   EXPECT_EQ("atkraster: " + path + ": cannot open: Permission denied\n", unreadable.err);
-
 }
 
 // Opens, then fails to read: Linux refuses to read address 0 of a process.

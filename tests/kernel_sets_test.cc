@@ -60,6 +60,19 @@ std::vector<unsigned char> random_row(std::mt19937_64& random, int cols, unsigne
   return pixels;
 }
 
+// The row packed eight pixels a byte, with random padding bits, which the
+// encoder must ignore.
+std::vector<unsigned char> packed_with_padding(std::mt19937_64& random,
+                                               const std::vector<unsigned char>& pixels) {
+  std::vector<unsigned char> packed((pixels.size() + 7) / 8, 0);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    packed[i / 8] = static_cast<unsigned char>(packed[i / 8] | pixels[i] << (7 - i % 8));
+  if (pixels.size() % 8 != 0)
+    packed.back() =
+        static_cast<unsigned char>(packed.back() | (random() & (0xFFu >> (pixels.size() % 8))));
+  return packed;
+}
+
 TEST(KernelSets, ScanRowsAsPixelByPixelEncoding) {
   std::mt19937_64 random(20261215);
   std::vector<int> widths;
@@ -72,11 +85,16 @@ TEST(KernelSets, ScanRowsAsPixelByPixelEncoding) {
       const std::vector<unsigned char> pixels =
           shape == 5 ? run_row(random, cols) : random_row(random, cols, (256u * shape) / 4);
       const std::string expected = reference_line(pixels);
+      const std::vector<unsigned char> packed = packed_with_padding(random, pixels);
       for (const kernel_set& kernels : kernel_sets()) {
         captured_output captured;
         encode_row_with(kernels, captured.stream(), pixels.data(), cols);
         ASSERT_EQ(expected, captured.text())
             << kernels.name << ", " << cols << " columns, shape " << shape;
+        captured_output from_packed;
+        encode_packed_row_with(kernels, from_packed.stream(), packed.data(), cols);
+        ASSERT_EQ(expected, from_packed.text())
+            << kernels.name << ", " << cols << " columns packed, shape " << shape;
       }
     }
   }

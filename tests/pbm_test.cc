@@ -35,19 +35,38 @@ struct read_image {
   std::string pixels;  // '0' and '1', row after row
 };
 
-read_image read_whole_image(pbm_input& input) {
+// Raw rows are read as pixels, or packed when `packed` is set.
+read_image read_whole_image(pbm_input& input, bool packed = false) {
   read_image image;
   pbm_readpbminit(input, &image.cols, &image.rows, &image.format);
   auto row = pm_allocrow(image.cols, 1);
   for (int r = 0; r < image.rows; ++r) {
-    pbm_readpbmrow(input, row.get(), image.cols, image.format);
-    for (int c = 0; c < image.cols; ++c)
-      image.pixels += static_cast<char>('0' + row[c]);
+    if (packed && image.format == PBM_RAW_FORMAT) {
+      const unsigned char* bytes = pbm_readrawrow_packed(input, row.get(), image.cols);
+      for (int c = 0; c < image.cols; ++c)
+        image.pixels += static_cast<char>('0' + ((bytes[c / 8] >> (7 - c % 8)) & 1));
+    } else {
+      pbm_readpbmrow(input, row.get(), image.cols, image.format);
+      for (int c = 0; c < image.cols; ++c)
+        image.pixels += static_cast<char>('0' + row[c]);
+    }
   }
   return image;
 }
 
+// The image or the error, as one text, read as pixels or packed.
+std::string outcome_of(const std::string& bytes, bool packed) {
+  memory_input memory(bytes);
+  try {
+    return read_whole_image(memory.input, packed).pixels;
+  } catch (const pbm_error& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+// Reads the bytes both ways, which must agree.
 read_image read_bytes(const std::string& bytes) {
+  EXPECT_EQ(outcome_of(bytes, false), outcome_of(bytes, true)) << "read packed: " << bytes;
   memory_input memory(bytes);
   return read_whole_image(memory.input);
 }
@@ -213,17 +232,21 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
     for (const auto& [pbm, rest] : {std::pair{raw_pbm(image), std::string("P1 1 1 1")},
                                     std::pair{plain_pbm(image), std::string("\nP1 1 1 1")}}) {
       const std::string path = temporary_file(pbm.substr(0, pbm.size() - (rest[0] == '\n')) + rest);
-      pbm_input input = pm_openr(path.c_str());
-      const read_image got = read_whole_image(input);
-      std::string unread;
-      for (int c; (c = next_byte(input)) != EOF;)
-        unread += static_cast<char>(c);
-      EXPECT_EQ(rest, unread) << "what follows the image is left unread";
-      pm_close(input);
+      for (const bool packed : {false, true}) {
+        pbm_input input = pm_openr(path.c_str());
+        const read_image got = read_whole_image(input, packed);
+        std::string unread;
+        for (int c; (c = next_byte(input)) != EOF;)
+          unread += static_cast<char>(c);
+        EXPECT_EQ(rest, unread) << "what follows the image is left unread";
+        pm_close(input);
+        ASSERT_EQ(static_cast<std::size_t>(cols) * rows, got.pixels.size());
+        for (std::size_t i = 0; i < got.pixels.size(); ++i) {
+          ASSERT_EQ('0' + image.pixels[i], got.pixels[i])
+              << cols << " x " << rows << (packed ? " packed" : "") << ", pixel " << i;
+        }
+      }
       unlink(path.c_str());
-      ASSERT_EQ(static_cast<std::size_t>(cols) * rows, got.pixels.size());
-      for (std::size_t i = 0; i < got.pixels.size(); ++i)
-        ASSERT_EQ('0' + image.pixels[i], got.pixels[i]) << cols << " x " << rows << ", pixel " << i;
     }
   }
 }

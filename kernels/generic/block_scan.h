@@ -2,13 +2,15 @@
 // every family. A family adds to its vector layer
 //
 //   pack(pixels)            WIDTH mirrored bytes from 8 * WIDTH pixels
+//   mirror(v)               each byte's bits in the other order
 //   last_lane(v)            the byte in lane WIDTH - 1
 //   hex(v, digits)          the 2 * WIDTH hex digits of WIDTH mirrored bytes
 //   all_white(pixels)       whether 8 * BLOCK pixels are all 0
 //   WRITES_RUN_CODES        false, or true for a family that finds all the
 //                           runs of a block at once and writes their codes
 //                           together: then also its own pack_block (which
-//                           need find only the repeats), measure_block_runs,
+//                           need find only the repeats) and load_block
+//                           (the same from packed bytes), measure_block_runs,
 //                           runs_short and write_run_codes
 //
 // Packed bytes are mirrored (see pixel_packing.h) until their codes are
@@ -42,16 +44,15 @@ ATKRASTER_ALWAYS_INLINE block_masks find_runs(const std::uint8_t* bytes) {
   return masks;
 }
 
-// Packs a whole block into bytes[1..BLOCK] and finds its runs, comparing in
-// registers: reading back what was just stored in pieces would stall.
+// Stores a block's mirrored bytes, given as vectors, in bytes[1..BLOCK] and
+// finds its runs, comparing in registers: reading back what was just stored
+// in pieces would stall.
 template <class F>
-ATKRASTER_ALWAYS_INLINE block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
+ATKRASTER_ALWAYS_INLINE block_masks block_of_parts(const typename F::vec* part,
+                                                   std::uint8_t* bytes) {
   constexpr std::size_t PARTS = BLOCK / F::WIDTH;
-  typename F::vec part[PARTS];
-  for (std::size_t k = 0; k < PARTS; ++k) {
-    part[k] = F::pack(pixels + 8 * F::WIDTH * k);
+  for (std::size_t k = 0; k < PARTS; ++k)
     F::store(bytes + 1 + F::WIDTH * k, part[k]);
-  }
   block_masks masks{0, 0, F::last_lane(part[PARTS - 1])};
   for (std::size_t k = 0; k < PARTS; ++k) {
     const auto previous = k == 0 ? F::splat(bytes[0]) : part[k - 1];
@@ -64,15 +65,66 @@ ATKRASTER_ALWAYS_INLINE block_masks pack_block(const unsigned char* pixels, std:
   return masks;
 }
 
+// A whole block from 8 * BLOCK pixels, or from BLOCK packed bytes.
 template <class F>
 ATKRASTER_ALWAYS_INLINE block_masks pack_whole_block(const unsigned char* pixels,
                                                      std::uint8_t* bytes) {
   if constexpr (F::WRITES_RUN_CODES) {
     return F::pack_block(pixels, bytes);
   } else {
-    return pack_block<F>(pixels, bytes);
+    typename F::vec part[BLOCK / F::WIDTH];
+    for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
+      part[k] = F::pack(pixels + 8 * F::WIDTH * k);
+    return block_of_parts<F>(part, bytes);
   }
 }
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE block_masks load_whole_block(const unsigned char* packed,
+                                                     std::uint8_t* bytes) {
+  if constexpr (F::WRITES_RUN_CODES) {
+    return F::load_block(packed, bytes);
+  } else {
+    typename F::vec part[BLOCK / F::WIDTH];
+    for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
+      part[k] = F::mirror(F::load(packed + F::WIDTH * k));
+    return block_of_parts<F>(part, bytes);
+  }
+}
+
+// Where a row's blocks come from: a row of pixels, one byte each, which is
+// packed, or a raw row of packed bytes, which is only mirrored. STEP is how
+// many of its bytes make one packed byte.
+template <class F>
+struct pixel_source {
+  static constexpr std::size_t STEP = 8;
+  static bool all_white(const unsigned char* pixels) { return F::all_white(pixels); }
+  static block_masks whole_block(const unsigned char* pixels, std::uint8_t* bytes) {
+    return pack_whole_block<F>(pixels, bytes);
+  }
+  static void some_bytes(const unsigned char* pixels, std::size_t count, std::uint8_t* bytes) {
+    pack_bytes(pixels, count, bytes);
+  }
+};
+
+template <class F>
+struct packed_source {
+  static constexpr std::size_t STEP = 1;
+  static bool all_white(const unsigned char* packed) {
+    auto any = F::load(packed);
+    for (std::size_t k = F::WIDTH; k < BLOCK; k += F::WIDTH)
+      any = F::or_(any, F::load(packed + k));
+    return F::lanes(F::eq(any, F::splat(0))) == ALL_LANES<F>;
+  }
+  static block_masks whole_block(const unsigned char* packed, std::uint8_t* bytes) {
+    return load_whole_block<F>(packed, bytes);
+  }
+  // Mirroring is its own inverse.
+  static void some_bytes(const unsigned char* packed, std::size_t count, std::uint8_t* bytes) {
+    for (std::size_t k = 0; k < count; ++k)
+      bytes[k] = MIRRORED_TO_BYTE[packed[k]];
+  }
+};
 
 // The two hex digits of each of `count` mirrored bytes, a vector at a time:
 // 2 * count characters rounded up to 2 * WIDTH.
@@ -115,17 +167,17 @@ struct prepared_block {
   char digits[2 * BLOCK + 128];  // lone stretches are copied 64 characters at a time
 };
 
-template <class F>
-ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned char* pixels,
+template <class F, class S>
+ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned char* source,
                                            std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
-  if (byte_before == 0 && F::all_white(pixels)) {
+  if (byte_before == 0 && S::all_white(source)) {
     // White space inside white space: one run going on, no digits needed.
     std::memset(block.bytes + 1, 0, BLOCK);
     block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
     return;
   }
-  block.masks = pack_whole_block<F>(pixels, block.bytes);
+  block.masks = S::whole_block(source, block.bytes);
   if constexpr (F::WRITES_RUN_CODES) return;  // digits are made if needed
   // Digits are only read for lone bytes; without any, what is copied is
   // never counted.
@@ -135,17 +187,17 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
 // The row's last, shorter block of `count` bytes. Where the row has a whole
 // block's worth of bytes, the block that ends with these is packed with the
 // vector code and only its tail kept.
-template <class F>
+template <class F, class S>
 ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const unsigned char* row,
                                                  std::size_t bytes, std::uint32_t count,
                                                  std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
   if (bytes >= BLOCK) {
     std::uint8_t window[BLOCK_BUFFER] = {};
-    pack_whole_block<F>(row + 8 * (bytes - BLOCK), window);
+    S::whole_block(row + S::STEP * (bytes - BLOCK), window);
     std::memcpy(block.bytes + 1, window + 1 + BLOCK - count, count);
   } else {
-    pack_bytes(row + 8 * (bytes - count), count, block.bytes + 1);
+    S::some_bytes(row + S::STEP * (bytes - count), count, block.bytes + 1);
   }
   block.masks = find_runs<F>(block.bytes);
   write_hex<F>(block.bytes + 1, count, block.digits);
@@ -246,7 +298,8 @@ inline run_state left_open(const open_run& run) {
 template <class F>
 constexpr std::size_t BLOCKS_AHEAD = F::WRITES_RUN_CODES ? 4 : 8;
 
-template <class F>
+// Scans the first `bytes` packed bytes of a row, from source S.
+template <class F, class S>
 ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* row,
                                                   std::size_t bytes) {
   const run_code_table& codes = SHORT_RUN_CODES;
@@ -258,7 +311,7 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
   for (std::size_t first = 0; first < whole_blocks; first += ahead) {
     const std::size_t ready = std::min(ahead, whole_blocks - first);
     for (std::size_t b = 0; b < ready; ++b) {
-      prepare_block<F>(blocks[b], row + 8 * BLOCK * (first + b), byte_before);
+      prepare_block<F, S>(blocks[b], row + S::STEP * BLOCK * (first + b), byte_before);
       byte_before = blocks[b].masks.last_byte;
     }
     for (std::size_t b = 0; b < ready; ++b) {
@@ -276,11 +329,11 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
       // at its end, with the true byte before them.
       if (bytes >= BLOCK) {
         blocks[0].bytes[0] = 0;
-        blocks[0].masks = pack_whole_block<F>(row + 8 * (bytes - BLOCK), blocks[0].bytes);
+        blocks[0].masks = S::whole_block(row + S::STEP * (bytes - BLOCK), blocks[0].bytes);
         if (write_block_runs<F>(out, codes, run, blocks[0], BLOCK - rest)) return left_open(run);
       }
     }
-    prepare_short_block<F>(blocks[0], row, bytes, rest, byte_before);
+    prepare_short_block<F, S>(blocks[0], row, bytes, rest, byte_before);
     scan_block(out, codes, run, blocks[0], rest);
   }
   return left_open(run);

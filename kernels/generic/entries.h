@@ -17,7 +17,13 @@ std::size_t convert_plain_entry(const unsigned char* chars, std::size_t count,
 
 template <class F>
 run_state scan_row_entry(output_stream& out, const unsigned char* row, std::size_t bytes) {
-  return scan_full_bytes<F>(out, row, bytes);
+  return scan_full_bytes<F, pixel_source<F>>(out, row, bytes);
+}
+
+template <class F>
+run_state scan_packed_row_entry(output_stream& out, const unsigned char* packed,
+                                std::size_t bytes) {
+  return scan_full_bytes<F, packed_source<F>>(out, packed, bytes);
 }
 
 template <class F>
@@ -33,5 +39,10 @@ const unsigned char* decode_codes_entry(const unsigned char* chars, const unsign
 
 template <class F>
 kernel_set generic_kernel_set(const char* name) {
-  return {name, unpack_entry<F>, convert_plain_entry<F>, scan_row_entry<F>, decode_codes_entry<F>};
+  return {name,
+          unpack_entry<F>,
+          convert_plain_entry<F>,
+          scan_row_entry<F>,
+          scan_packed_row_entry<F>,
+          decode_codes_entry<F>};
 }
