@@ -21,16 +21,11 @@ void convert_image(pbm_input& input, output_stream& out, const kernel_set& kerne
   write_raster_header(out, cols, rows);
   // Rows of no columns hold no data and give no line: however many there
   // are, there is nothing to read or write.
-  // Raw rows stay packed from the file to their line.
-  if (cols > 0 && format == PBM_RAW_FORMAT) {
+  // Rows stay packed from the file to their line.
+  if (cols > 0) {
     for (int row = 0; row < rows; ++row) {
-      const unsigned char* packed = pbm_readrawrow_packed(input, pixel_row.get(), cols);
+      const unsigned char* packed = pbm_readpbmrow_packed(input, pixel_row.get(), cols, format);
       encode_packed_row_with(kernels, out, packed, cols);
-    }
-  } else if (cols > 0) {
-    for (int row = 0; row < rows; ++row) {
-      pbm_readpbmrow(input, pixel_row.get(), cols, format);
-      encode_row_with(kernels, out, pixel_row.get(), cols);
     }
   }
   pm_close(input);

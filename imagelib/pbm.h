@@ -68,11 +68,13 @@ row_buffer pm_allocrow(int count, std::size_t size);
 // Fills row[0..cols) with 0 (white) or 1 (black). Throws on short or bad data.
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 
-// Reads a raw (P4) row of `cols` pixels, packed eight a byte, leftmost in
-// the high bit, the padding bits of the last byte as the file has them.
-// Returns where its (cols + 7) / 8 bytes are: in `row`, which must hold that
-// many, or in the input's buffer until the next read. Throws on short data.
-const unsigned char* pbm_readrawrow_packed(pbm_input& input, unsigned char* row, int cols);
+// Reads a row of `cols` pixels packed eight a byte, leftmost in the high bit:
+// the padding bits of the last byte are 0 from a plain row, and as the file
+// has them from a raw one. Returns where its (cols + 7) / 8 bytes are: in
+// `row`, which must hold that many, or, for a raw row, in the input's buffer
+// until the next read. Throws on short or bad data.
+const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row, int cols,
+                                           int format);
 
 // Closes the input unless it is standard input or memory.
 void pm_close(pbm_input& input);

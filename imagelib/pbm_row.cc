@@ -17,19 +17,23 @@ namespace {
 // The vector loop takes what it can straight from the input buffer; one
 // character at a time takes the rest: a short tail, the last few pixels, or a
 // vector with a character to report. Nothing past the last pixel is taken.
-void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
+// The pixels are packed into `packed`, its padding bits 0.
+void read_plain_row(pbm_input& input, unsigned char* packed, int cols) {
   const auto convert_plain = kernels_of(input).convert_plain;
   const auto wanted = static_cast<std::size_t>(cols);
   std::size_t filled = 0;
   while (filled < wanted) {
     if (input.next == input.end && !fill_buffer(input))
       fail_short_read(input, "premature end of file in " + row_position(input));
-    input.next += convert_plain(input.next, static_cast<std::size_t>(input.end - input.next), row,
-                                &filled, wanted);
+    input.next += convert_plain(input.next, static_cast<std::size_t>(input.end - input.next),
+                                packed, &filled, wanted);
     if (filled == wanted || input.next == input.end) continue;
     const unsigned char c = *input.next++;
     if (c == '0' || c == '1') {
-      row[filled++] = static_cast<unsigned char>(c - '0');
+      if (filled % 8 == 0) packed[filled / 8] = 0;
+      packed[filled / 8] =
+          static_cast<unsigned char>(packed[filled / 8] | (c - '0') << (7 - filled % 8));
+      ++filled;
     } else if (!is_pbm_space(c)) {
       fail_bad_character(input, c);
     }
@@ -52,11 +56,11 @@ const unsigned char* take_raw_row(pbm_input& input, unsigned char* row, int cols
   return row;
 }
 
-// A row gathered in `row` is unpacked in place.
-void read_raw_row(pbm_input& input, unsigned char* row, int cols) {
+// The row's pixels from its packed bytes, which may be at the start of the
+// row itself: unpacking works from the last byte back.
+void unpack_row(const pbm_input& input, const unsigned char* packed, unsigned char* row, int cols) {
   const auto wanted = static_cast<std::size_t>(cols);
   const std::size_t full_bytes = wanted / 8;
-  const unsigned char* packed = take_raw_row(input, row, cols);
   if (full_bytes * 8 < wanted) {  // the partial last byte: only its high bits are pixels
     const unsigned last = packed[full_bytes];
     for (std::size_t i = full_bytes * 8; i < wanted; ++i)
@@ -91,17 +95,18 @@ row_buffer pbm_allocrow_packed(int cols, std::size_t slack) {
   return allocate_row((static_cast<std::size_t>(cols < 0 ? 0 : cols) + 7) / 8 + slack, cols);
 }
 
-void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) {
+const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row, int cols,
+                                           int format) {
+  const unsigned char* packed = row;
   if (format == PBM_RAW_FORMAT) {
-    read_raw_row(input, row, cols);
+    packed = take_raw_row(input, row, cols);
   } else {
     read_plain_row(input, row, cols);
   }
   ++input.rows_read;
+  return packed;
 }
 
-const unsigned char* pbm_readrawrow_packed(pbm_input& input, unsigned char* row, int cols) {
-  const unsigned char* packed = take_raw_row(input, row, cols);
-  ++input.rows_read;
-  return packed;
+void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) {
+  unpack_row(input, pbm_readpbmrow_packed(input, row, cols, format), row, cols);
 }

@@ -31,6 +31,9 @@ alignas(64) constexpr run_codes_avx512::byte_vector ONE_BACK = make_bytes([](int
   return j == 0 ? 63 : 64 + j - 1;
 });
 
+// A bit-matrix product (GFNI) with this matrix mirrors each byte.
+constexpr long long MIRROR_MATRIX = static_cast<long long>(0x8040201008040201ULL);
+
 struct avx512_family {
   using vec = __m512i;
   static constexpr std::size_t WIDTH = 64;
@@ -105,9 +108,7 @@ struct avx512_family {
     return block_of(mirror(_mm512_loadu_si512(packed)), bytes);
   }
 
-  // A bit-matrix product (GFNI) with this matrix mirrors each byte.
   static vec mirror(vec v) {
-    constexpr long long MIRROR_MATRIX = static_cast<long long>(0x8040201008040201ULL);
     return _mm512_gf2p8affine_epi64_epi8(v, _mm512_set1_epi64(MIRROR_MATRIX), 0);
   }
 
@@ -176,15 +177,20 @@ struct avx512_family {
 #include "kernels/generic/entries.h"
 // clang-format on
 
+std::uint64_t mirror_word(std::uint64_t word) {
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_gf2p8affine_epi64_epi8(
+      _mm_cvtsi64_si128(static_cast<long long>(word)), _mm_set1_epi64x(MIRROR_MATRIX), 0)));
+}
+
 // Sixty-four characters at a time, with no dependence between one vector and
-// the next but the pixel count: a compress (VBMI2) squeezes the digits
-// together, and whitespace just drops out. Where the row ends inside the
-// vector, the characters up to its last pixel are taken.
-std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t count,
-                                      unsigned char* pixels, std::size_t* filled_out,
-                                      std::size_t wanted) {
-  // A local count: the pixel stores could otherwise be taken to change it.
+// the next but the pixel count: a bit extract (BMI2) squeezes the digits'
+// pixels together, and whitespace just drops out. Where the row ends inside
+// the vector, the characters up to its last pixel are taken.
+std::size_t convert_plain_by_extract(const unsigned char* chars, std::size_t count,
+                                     unsigned char* packed, std::size_t* filled_out,
+                                     std::size_t wanted) {
   std::size_t filled = *filled_out;
+  bit_appender appender = start_appending(packed, filled);
   std::size_t i = 0;
   while (i + 64 <= count && filled < wanted) {
     const __m512i v = _mm512_loadu_si512(chars + i);
@@ -201,12 +207,13 @@ std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t co
     }
     if ((~(digits | spaces) & taken) != 0) break;
     const std::uint64_t kept = digits & taken;
-    const auto pixel_count = static_cast<std::size_t>(__builtin_popcountll(kept));
-    _mm512_mask_storeu_epi8(pixels + filled, _bzhi_u64(~std::uint64_t{0}, pixel_count),
-                            _mm512_maskz_compress_epi8(kept, _mm512_sub_epi8(v, bytes_of('0'))));
+    const auto pixel_count = static_cast<unsigned>(__builtin_popcountll(kept));
+    const std::uint64_t ones = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, bytes_of('1')));
+    append_bits<mirror_word>(appender, _pext_u64(ones, kept), pixel_count);
     filled += pixel_count;
     i += took;
   }
+  finish_appending(appender);
   *filled_out = filled;
   return i;
 }
@@ -215,7 +222,7 @@ std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t co
 
 kernel_set avx512_kernel_set() {
   kernel_set set = generic_kernel_set<avx512_family>("avx512");
-  set.convert_plain = convert_plain_by_compress;
+  set.convert_plain = convert_plain_by_extract;
   return set;
 }
 ATKRASTER_END_TARGET_REGION

@@ -147,30 +147,40 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
       const bool has_stray = cols % 3 == 0 && cols > 0;
       const std::size_t stray = random() % chars.size();
       if (has_stray) chars[stray] = 'x';
-      const auto wanted = static_cast<std::size_t>(cols);
-      std::vector<unsigned char> out(wanted + 64, 0xEE);
+      // Some pixels are already in the row, the rest of their byte 0, as
+      // the caller leaves them.
+      const std::size_t already = random() % 8;
+      const auto wanted = already + static_cast<std::size_t>(cols);
+      std::vector<unsigned char> out(wanted / 8 + 16, 0xEE);
+      const auto first_bits = static_cast<unsigned char>(random() & (0xFF00u >> already));
+      if (already > 0) out[0] = first_bits;
 
-      std::size_t filled = 0;
+      std::size_t filled = already;
       const std::size_t taken =
           kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()), chars.size(),
                                 out.data(), &filled, wanted);
-      const std::string context =
-          std::string(kernels.name) + ", " + std::to_string(cols) + " columns";
+      const std::string context = std::string(kernels.name) + ", " + std::to_string(cols) +
+                                  " columns after " + std::to_string(already);
       ASSERT_LE(taken, chars.size()) << context;
       ASSERT_LE(filled, wanted) << context;
       if (has_stray) {
         ASSERT_LE(taken, stray) << context;
       }
-      // The pixels made are those of the characters taken, and nothing past them is touched.
-      std::size_t pixel = 0;
+      // The pixels before are kept, those made are the characters taken, the
+      // bits after them in their byte are 0, and no byte past is touched.
+      std::vector<unsigned char> expected(out.size(), 0xEE);
+      std::size_t pixel = already;
+      if (filled > 0) std::fill(expected.begin(), expected.begin() + (filled + 7) / 8, 0);
+      if (already > 0) expected[0] = first_bits;
       for (std::size_t i = 0; i < taken; ++i) {
         if (chars[i] == '0' || chars[i] == '1') {
-          ASSERT_EQ(chars[i] - '0', out[pixel++]) << context;
+          expected[pixel / 8] =
+              static_cast<unsigned char>(expected[pixel / 8] | (chars[i] - '0') << (7 - pixel % 8));
+          ++pixel;
         }
       }
       ASSERT_EQ(pixel, filled) << context;
-      for (std::size_t i = wanted; i < out.size(); ++i)
-        ASSERT_EQ(0xEE, out[i]) << context;
+      ASSERT_EQ(expected, out) << context;
     }
   }
 }

@@ -35,14 +35,15 @@ struct read_image {
   std::string pixels;  // '0' and '1', row after row
 };
 
-// Raw rows are read as pixels, or packed when `packed` is set.
+// Rows are read as pixels, or packed when `packed` is set.
 read_image read_whole_image(pbm_input& input, bool packed = false) {
   read_image image;
   pbm_readpbminit(input, &image.cols, &image.rows, &image.format);
   auto row = pm_allocrow(image.cols, 1);
   for (int r = 0; r < image.rows; ++r) {
-    if (packed && image.format == PBM_RAW_FORMAT) {
-      const unsigned char* bytes = pbm_readrawrow_packed(input, row.get(), image.cols);
+    if (packed) {
+      const unsigned char* bytes =
+          pbm_readpbmrow_packed(input, row.get(), image.cols, image.format);
       for (int c = 0; c < image.cols; ++c)
         image.pixels += static_cast<char>('0' + ((bytes[c / 8] >> (7 - c % 8)) & 1));
     } else {
@@ -109,6 +110,24 @@ TEST(PbmRead, PlainPixelsNeedNoSeparators) {
 TEST(PbmRead, RawPaddingBitsAreIgnored) {
   // Width 3: only the top three bits of each byte are pixels.
   EXPECT_EQ("101011", read_bytes(std::string("P4 3 2\n") + "\xBF" + "\x7F").pixels);
+}
+
+TEST(PbmRead, PlainRowsPackWithZeroPadding) {
+  for (const int cols : {3, 8, 61, 200}) {
+    std::string text = "P1 " + std::to_string(cols) + " 1\n";
+    std::vector<unsigned char> expected((cols + 7) / 8, 0);
+    for (int c = 0; c < cols; ++c) {
+      const int pixel = (c * 7 + c / 3) % 2;
+      text += static_cast<char>('0' + pixel) + std::string(c % 5 == 4 ? " " : "");
+      expected[c / 8] = static_cast<unsigned char>(expected[c / 8] | pixel << (7 - c % 8));
+    }
+    memory_input memory(text);
+    int width = 0, rows = 0, format = 0;
+    pbm_readpbminit(memory.input, &width, &rows, &format);
+    std::vector<unsigned char> row(expected.size(), 0xEE);
+    const unsigned char* packed = pbm_readpbmrow_packed(memory.input, row.data(), cols, format);
+    EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size())) << cols;
+  }
 }
 
 TEST(PbmRead, RawRowsUnpackWideRowsInPlace) {

@@ -11,8 +11,8 @@ void unpack_entry(const unsigned char* packed, unsigned char* pixels, std::size_
 
 template <class F>
 std::size_t convert_plain_entry(const unsigned char* chars, std::size_t count,
-                                unsigned char* pixels, std::size_t* filled, std::size_t wanted) {
-  return convert_plain_row<F>(chars, count, pixels, filled, wanted);
+                                unsigned char* packed, std::size_t* filled, std::size_t wanted) {
+  return convert_plain_row<F>(chars, count, packed, filled, wanted);
 }
 
 template <class F>
