@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "bench/test_images.h"
 #include "driver/decode.h"
@@ -43,14 +44,33 @@ void encode_rows(benchmark::State& state) {
     encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
     bytes_per_image += out.used;
   }
+  // The same rows packed, as the program reads raw rows.
+  const auto bytes_per_row = static_cast<std::size_t>(image.cols + 7) / 8;
+  std::vector<unsigned char> packed(bytes_per_row * static_cast<std::size_t>(image.rows), 0);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const std::size_t r = i / static_cast<std::size_t>(image.cols);
+    const std::size_t c = i % static_cast<std::size_t>(image.cols);
+    packed[r * bytes_per_row + c / 8] |= static_cast<unsigned char>(image.pixels[i] << (7 - c % 8));
+  }
+  const bool from_packed = state.range(1) == 1;
+  const kernel_set& kernels = best_kernel_set();
   for (auto _ : state) {
-    for (int r = 0; r < image.rows; ++r)
-      encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+    for (int r = 0; r < image.rows; ++r) {
+      if (from_packed) {
+        encode_packed_row_with(kernels, out, &packed[static_cast<std::size_t>(r) * bytes_per_row],
+                               image.cols);
+      } else {
+        encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+      }
+    }
   }
   const std::size_t written = bytes_per_image * state.iterations();
   state.SetBytesProcessed(static_cast<std::int64_t>(written));
 }
-BENCHMARK(encode_rows)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"document/dithered/noise"});
+// Rows of pixels, a byte each, against the same rows packed.
+BENCHMARK(encode_rows)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"document/dithered/noise", "packed"});
 
 std::string pbm_bytes(const pixel_image& image, bool plain) {
   const std::string path = "/tmp/atkraster-row-bench.pbm";
@@ -67,20 +87,29 @@ std::string pbm_bytes(const pixel_image& image, bool plain) {
 void read_rows(benchmark::State& state) {
   const pixel_image image = image_of_kind(static_cast<int>(state.range(1)));
   std::string bytes = pbm_bytes(image, state.range(0) == 1);
+  const bool packed = state.range(2) == 1;
   auto row = pm_allocrow(image.cols, 1);
   for (auto _ : state) {
     pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                             bytes.size(), "memory");
     int cols, rows, format;
     pbm_readpbminit(input, &cols, &rows, &format);
-    for (int r = 0; r < rows; ++r)
-      pbm_readpbmrow(input, row.get(), cols, format);
+    for (int r = 0; r < rows; ++r) {
+      if (packed) {
+        benchmark::DoNotOptimize(pbm_readpbmrow_packed(input, row.get(), cols, format));
+      } else {
+        pbm_readpbmrow(input, row.get(), cols, format);
+      }
+    }
     benchmark::DoNotOptimize(row.get());
   }
   state.SetItemsProcessed(state.iterations() * image.cols * image.rows);
 }
-BENCHMARK(read_rows)->Args({0, 0})->Args({0, 2})->Args({1, 0})->Args({1, 2})->ArgNames(
-    {"plain", "document/dithered/noise"});
+// Rows read as pixels, a byte each, against rows read packed, as the program
+// reads them.
+BENCHMARK(read_rows)
+    ->ArgsProduct({{0, 1}, {0, 2}, {0, 1}})
+    ->ArgNames({"plain", "document/dithered/noise", "packed"});
 
 void decode_rows(benchmark::State& state) {
   const pixel_image image = image_of_kind(static_cast<int>(state.range(0)));
