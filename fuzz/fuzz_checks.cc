@@ -1,6 +1,7 @@
 #include "fuzz/fuzz_checks.h"
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "driver/convert.h"
@@ -153,7 +154,7 @@ std::string check_decoding(const std::uint8_t* data, std::size_t size) {
   std::string pbm;
   const bool decoded = decode_to_pbm(text, pbm);
   for (const kernel_set& kernels : kernel_sets()) {
-    if (&kernels == &best_kernel_set()) continue;
+    if (std::string_view(kernels.name) == best_kernel_set().name) continue;
     std::string other;
     if (decode_to_pbm(text, other, kernels) != decoded || other != pbm)
       return std::string("kernel set ") + kernels.name + " decodes otherwise than " +

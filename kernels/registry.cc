@@ -1,4 +1,6 @@
 // The one list of kernel sets: a family is one line here, and one file.
+#include <iterator>
+
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
 
@@ -63,6 +65,14 @@ const std::vector<kernel_set>& kernel_sets() {
   return sets;
 }
 
+// Made on its own, not from the list: at start-up only the set the program
+// runs is touched.
 const kernel_set& best_kernel_set() {
-  return kernel_sets().back();
+  static const kernel_set best = [] {
+    for (auto family = std::rbegin(FAMILIES); family != std::rend(FAMILIES); ++family) {
+      if (family->runs_here()) return family->make();
+    }
+    return portable_kernel_set();
+  }();
+  return best;
 }
