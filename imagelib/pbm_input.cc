@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/page_mapping.h"
 #include "imagelib/input_buffer.h"
 #include "imagelib/input_failure.h"
 #include "imagelib/pbm.h"
@@ -104,6 +105,7 @@ pbm_input pm_openr(const char* name) {
     pm_close(input);
     fail(input, "out of memory for the input buffer");
   }
+  map_pages_now(input.buffer.get(), INPUT_BUFFER_SIZE);
   input.next = input.end = input.buffer.get();
   return input;
 }
