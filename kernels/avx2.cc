@@ -55,31 +55,29 @@ struct avx2_family {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(v, 31));
   }
   // Each nibble mirrored by a byte shuffle, and the two swapped.
-  static vec mirror(vec v) {
-    const vec low_to_high =
-        _mm256_setr_epi8(0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0,
-                         0x30, 0xB0, 0x70, 0xF0, 0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
-                         0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0);
-    const vec high_to_low = _mm256_srli_epi16(low_to_high, 4);
-    const vec nibble = splat(0x0F);
-    return _mm256_or_si256(
-        _mm256_shuffle_epi8(low_to_high, _mm256_and_si256(v, nibble)),
-        _mm256_shuffle_epi8(high_to_low, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
-  }
-  // The digits come from MIRRORED_NIBBLE_DIGITS by byte shuffles; unpacking
-  // works within halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
-  static void hex(vec mirrored, char* digits) {
-    const vec table = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
-    const vec nibble = splat(0x0F);
-    const vec first = _mm256_shuffle_epi8(table, _mm256_and_si256(mirrored, nibble));
-    const vec second =
-        _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(mirrored, 4), nibble));
+  // Each byte's two digits by byte shuffles from a table of 16: for a
+  // mirrored byte, MIRRORED_NIBBLE_DIGITS by its low nibble first, and for a
+  // packed one the hex digits by its high nibble first. Unpacking works
+  // within halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
+  static void write_digits(vec first_nibbles, vec second_nibbles, const char* table16,
+                           char* digits) {
+    const vec table =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table16)));
+    const vec first = _mm256_shuffle_epi8(table, first_nibbles);
+    const vec second = _mm256_shuffle_epi8(table, second_nibbles);
     const vec low = _mm256_unpacklo_epi8(first, second);
     const vec high = _mm256_unpackhi_epi8(first, second);
     auto* out = reinterpret_cast<unsigned char*>(digits);
     store(out, _mm256_permute2x128_si256(low, high, 0x20));
     store(out + 32, _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  static vec low_nibbles(vec v) { return _mm256_and_si256(v, splat(0x0F)); }
+  static vec high_nibbles(vec v) { return low_nibbles(_mm256_srli_epi16(v, 4)); }
+  static void hex(vec mirrored, char* digits) {
+    write_digits(low_nibbles(mirrored), high_nibbles(mirrored), MIRRORED_NIBBLE_DIGITS, digits);
+  }
+  static void hex_packed(vec packed, char* digits) {
+    write_digits(high_nibbles(packed), low_nibbles(packed), hex_digits, digits);
   }
   static bool all_white(const unsigned char* pixels) {
     vec any = _mm256_setzero_si256();

@@ -56,15 +56,24 @@ struct neon_family {
     return vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3]));
   }
   static std::uint8_t last_lane(vec v) { return vgetq_lane_u8(v, 15); }
-  static vec mirror(vec v) { return vrbitq_u8(v); }
-  // The digits come from MIRRORED_NIBBLE_DIGITS by table lookups, and an
-  // interleaving store puts each byte's two side by side.
-  static void hex(vec mirrored, char* digits) {
-    const vec table = vld1q_u8(reinterpret_cast<const std::uint8_t*>(MIRRORED_NIBBLE_DIGITS));
+  // Each byte's two digits by lookups in a table of 16, side by side by an
+  // interleaving store: for a mirrored byte, MIRRORED_NIBBLE_DIGITS by its
+  // low nibble first, and for a packed one the hex digits by its high nibble
+  // first.
+  static void write_digits(vec first_nibbles, vec second_nibbles, const char* table16,
+                           char* digits) {
+    const vec table = vld1q_u8(reinterpret_cast<const std::uint8_t*>(table16));
     uint8x16x2_t pair;
-    pair.val[0] = vqtbl1q_u8(table, vandq_u8(mirrored, splat(0x0F)));
-    pair.val[1] = vqtbl1q_u8(table, vshrq_n_u8(mirrored, 4));
+    pair.val[0] = vqtbl1q_u8(table, first_nibbles);
+    pair.val[1] = vqtbl1q_u8(table, second_nibbles);
     vst2q_u8(reinterpret_cast<std::uint8_t*>(digits), pair);
+  }
+  static void hex(vec mirrored, char* digits) {
+    write_digits(vandq_u8(mirrored, splat(0x0F)), vshrq_n_u8(mirrored, 4), MIRRORED_NIBBLE_DIGITS,
+                 digits);
+  }
+  static void hex_packed(vec packed, char* digits) {
+    write_digits(vshrq_n_u8(packed, 4), vandq_u8(packed, splat(0x0F)), hex_digits, digits);
   }
   static bool all_white(const unsigned char* pixels) {
     vec any = splat(0);

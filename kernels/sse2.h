@@ -76,8 +76,8 @@ struct sse2_family {
     const vec letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, splat(9)), splat('a' - '0' - 10));
     return _mm_add_epi8(_mm_add_epi8(nibbles, splat('0')), letters);
   }
-  static void hex(vec mirrored, char* digits) {
-    const vec v = mirror(mirrored);
+  static void hex(vec mirrored, char* digits) { hex_packed(mirror(mirrored), digits); }
+  static void hex_packed(vec v, char* digits) {
     const vec high = _mm_and_si128(_mm_srli_epi16(v, 4), splat(0x0F));
     const vec low = _mm_and_si128(v, splat(0x0F));
     auto* out = reinterpret_cast<unsigned char*>(digits);

@@ -60,11 +60,13 @@ constexpr std::array<std::uint8_t, 256> make_mirrored_to_byte() {
   return table;
 }
 
-constexpr std::array<char, 512> make_mirrored_hex() {
+// The two hex digits of each byte, or of each mirrored byte.
+constexpr std::array<char, 512> make_hex_pairs(bool mirrored) {
   std::array<char, 512> table{};
   for (unsigned m = 0; m < 256; ++m) {
-    table[2 * m] = hex_digits[mirror_bits(m) >> 4];
-    table[2 * m + 1] = hex_digits[mirror_bits(m) & 15];
+    const unsigned byte = mirrored ? mirror_bits(m) : m;
+    table[2 * m] = hex_digits[byte >> 4];
+    table[2 * m + 1] = hex_digits[byte & 15];
   }
   return table;
 }
@@ -75,4 +77,5 @@ constexpr std::array<std::uint8_t, 256> MIRRORED_TO_BYTE = make_mirrored_to_byte
 // and the other way round, so one 16-entry table, looked up by a nibble of
 // the mirrored byte, gives both digits.
 constexpr char MIRRORED_NIBBLE_DIGITS[17] = "084c2a6e195d3b7f";
-constexpr std::array<char, 512> MIRRORED_HEX = make_mirrored_hex();
+constexpr std::array<char, 512> MIRRORED_HEX = make_hex_pairs(true);
+constexpr std::array<char, 512> BYTE_HEX = make_hex_pairs(false);

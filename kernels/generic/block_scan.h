@@ -2,9 +2,12 @@
 // every family. A family adds to its vector layer
 //
 //   pack(pixels)            WIDTH mirrored bytes from 8 * WIDTH pixels
-//   mirror(v)               each byte's bits in the other order
 //   last_lane(v)            the byte in lane WIDTH - 1
 //   hex(v, digits)          the 2 * WIDTH hex digits of WIDTH mirrored bytes
+//   hex_packed(v, digits)   the same of bytes as packed, unless the family
+//                           has WRITES_RUN_CODES
+//   hex_packed(v, digits)   the same of packed bytes, unless the family has
+//                           OWN_BLOCK_PACKING
 //   all_white(pixels)       whether 8 * BLOCK pixels are all 0
 //   WRITES_RUN_CODES        false, or true for a family that finds all the
 //                           runs of a block at once and writes their codes
@@ -13,8 +16,10 @@
 //                           (the same from packed bytes), measure_block_runs,
 //                           runs_short and write_run_codes
 //
-// Packed bytes are mirrored (see pixel_packing.h) until their codes are
-// written.
+// Bytes packed from pixels are mirrored (see pixel_packing.h), and so are
+// those of raw rows for a family that writes run codes itself, which works
+// on mirrored bytes; other families scan raw rows' bytes as they are. Runs are found alike either
+// way, and an open run keeps its byte mirrored.
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -44,7 +49,7 @@ ATKRASTER_ALWAYS_INLINE block_masks find_runs(const std::uint8_t* bytes) {
   return masks;
 }
 
-// Stores a block's mirrored bytes, given as vectors, in bytes[1..BLOCK] and
+// Stores a block's bytes, given as vectors, in bytes[1..BLOCK] and
 // finds its runs, comparing in registers: reading back what was just stored
 // in pieces would stall.
 template <class F>
@@ -87,17 +92,18 @@ ATKRASTER_ALWAYS_INLINE block_masks load_whole_block(const unsigned char* packed
   } else {
     typename F::vec part[BLOCK / F::WIDTH];
     for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
-      part[k] = F::mirror(F::load(packed + F::WIDTH * k));
+      part[k] = F::load(packed + F::WIDTH * k);
     return block_of_parts<F>(part, bytes);
   }
 }
 
 // Where a row's blocks come from: a row of pixels, one byte each, which is
-// packed, or a raw row of packed bytes, which is only mirrored. STEP is how
-// many of its bytes make one packed byte.
+// packed, or a raw row of packed bytes. STEP is how many of its bytes make
+// one packed byte, and MIRRORED whether a block holds its bytes mirrored.
 template <class F>
 struct pixel_source {
   static constexpr std::size_t STEP = 8;
+  static constexpr bool MIRRORED = true;
   static bool all_white(const unsigned char* pixels) { return F::all_white(pixels); }
   static block_masks whole_block(const unsigned char* pixels, std::uint8_t* bytes) {
     return pack_whole_block<F>(pixels, bytes);
@@ -110,6 +116,7 @@ struct pixel_source {
 template <class F>
 struct packed_source {
   static constexpr std::size_t STEP = 1;
+  static constexpr bool MIRRORED = F::WRITES_RUN_CODES;
   static bool all_white(const unsigned char* packed) {
     auto any = F::load(packed);
     for (std::size_t k = F::WIDTH; k < BLOCK; k += F::WIDTH)
@@ -122,17 +129,21 @@ struct packed_source {
   // Mirroring is its own inverse.
   static void some_bytes(const unsigned char* packed, std::size_t count, std::uint8_t* bytes) {
     for (std::size_t k = 0; k < count; ++k)
-      bytes[k] = MIRRORED_TO_BYTE[packed[k]];
+      bytes[k] = MIRRORED ? MIRRORED_TO_BYTE[packed[k]] : packed[k];
   }
 };
 
-// The two hex digits of each of `count` mirrored bytes, a vector at a time:
-// 2 * count characters rounded up to 2 * WIDTH.
-template <class F>
-ATKRASTER_ALWAYS_INLINE void write_hex(const std::uint8_t* mirrored, std::size_t count,
-                                       char* digits) {
-  for (std::size_t k = 0; k < count; k += F::WIDTH)
-    F::hex(F::load(mirrored + k), digits + 2 * k);
+// The two hex digits of each of `count` bytes of a block from source S, a
+// vector at a time: 2 * count characters rounded up to 2 * WIDTH.
+template <class F, class S>
+ATKRASTER_ALWAYS_INLINE void write_hex(const std::uint8_t* bytes, std::size_t count, char* digits) {
+  for (std::size_t k = 0; k < count; k += F::WIDTH) {
+    if constexpr (S::MIRRORED) {
+      F::hex(F::load(bytes + k), digits + 2 * k);
+    } else {
+      F::hex_packed(F::load(bytes + k), digits + 2 * k);
+    }
+  }
 }
 
 // Output for a block goes through a cursor into room reserved in the
@@ -181,7 +192,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
   if constexpr (F::WRITES_RUN_CODES) return;  // digits are made if needed
   // Digits are only read for lone bytes; without any, what is copied is
   // never counted.
-  if (~block.masks.not_lone != 0) write_hex<F>(block.bytes + 1, BLOCK, block.digits);
+  if (~block.masks.not_lone != 0) write_hex<F, S>(block.bytes + 1, BLOCK, block.digits);
 }
 
 // The row's last, shorter block of `count` bytes. Where the row has a whole
@@ -200,7 +211,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
     S::some_bytes(row + S::STEP * (bytes - count), count, block.bytes + 1);
   }
   block.masks = find_runs<F>(block.bytes);
-  write_hex<F>(block.bytes + 1, count, block.digits);
+  write_hex<F, S>(block.bytes + 1, count, block.digits);
 }
 
 // Scans a prepared block of `count` bytes (1 to BLOCK). A byte that is not
@@ -210,6 +221,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
 // copying the digits of the lone bytes between in one go, with no branch that
 // depends on the data. The block's last byte never counts as lone, as the
 // next block may repeat it.
+template <class S>
 ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table& codes,
                                         open_run& run, const prepared_block& block,
                                         std::uint32_t count) {
@@ -246,7 +258,8 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table
     // The stop past the last byte is bit 64 - head - 1 of what follows head.
     const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
     const auto length = static_cast<std::uint32_t>(__builtin_ctzll(after_head)) + 1;
-    run = {length, block.bytes[1 + head]};
+    const std::uint8_t byte = block.bytes[1 + head];
+    run = {length, S::MIRRORED ? byte : MIRRORED_TO_BYTE[byte]};
     done = head + length;
   }
   out.used = static_cast<std::size_t>(cursor - out.buffer);
@@ -318,9 +331,9 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
       if constexpr (F::WRITES_RUN_CODES) {
         if (write_block_runs<F>(out, codes, run, blocks[b], 0)) continue;
         blocks[b].masks = find_runs<F>(blocks[b].bytes);
-        write_hex<F>(blocks[b].bytes + 1, BLOCK, blocks[b].digits);
+        write_hex<F, S>(blocks[b].bytes + 1, BLOCK, blocks[b].digits);
       }
-      scan_block(out, codes, run, blocks[b], BLOCK);
+      scan_block<S>(out, codes, run, blocks[b], BLOCK);
     }
   }
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
@@ -334,7 +347,7 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
       }
     }
     prepare_short_block<F, S>(blocks[0], row, bytes, rest, byte_before);
-    scan_block(out, codes, run, blocks[0], rest);
+    scan_block<S>(out, codes, run, blocks[0], rest);
   }
   return left_open(run);
 }
