@@ -71,8 +71,8 @@ void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 // Reads a row of `cols` pixels packed eight a byte, leftmost in the high bit:
 // the padding bits of the last byte are 0 from a plain row, and as the file
 // has them from a raw one. Returns where its (cols + 7) / 8 bytes are: in
-// `row`, which must hold that many, or, for a raw row, in the input's buffer
-// until the next read. Throws on short or bad data.
+// `row`, a pixel row of `cols` bytes (pm_allocrow), or, for a raw row, in the
+// input's buffer until the next read. Throws on short or bad data.
 const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row, int cols,
                                            int format);
 

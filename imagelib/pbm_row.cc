@@ -17,23 +17,19 @@ namespace {
 // The vector loop takes what it can straight from the input buffer; one
 // character at a time takes the rest: a short tail, the last few pixels, or a
 // vector with a character to report. Nothing past the last pixel is taken.
-// The pixels are packed into `packed`, its padding bits 0.
-void read_plain_row(pbm_input& input, unsigned char* packed, int cols) {
+void read_plain_row(pbm_input& input, unsigned char* row, int cols) {
   const auto convert_plain = kernels_of(input).convert_plain;
   const auto wanted = static_cast<std::size_t>(cols);
   std::size_t filled = 0;
   while (filled < wanted) {
     if (input.next == input.end && !fill_buffer(input))
       fail_short_read(input, "premature end of file in " + row_position(input));
-    input.next += convert_plain(input.next, static_cast<std::size_t>(input.end - input.next),
-                                packed, &filled, wanted);
+    input.next += convert_plain(input.next, static_cast<std::size_t>(input.end - input.next), row,
+                                &filled, wanted);
     if (filled == wanted || input.next == input.end) continue;
     const unsigned char c = *input.next++;
     if (c == '0' || c == '1') {
-      if (filled % 8 == 0) packed[filled / 8] = 0;
-      packed[filled / 8] =
-          static_cast<unsigned char>(packed[filled / 8] | (c - '0') << (7 - filled % 8));
-      ++filled;
+      row[filled++] = static_cast<unsigned char>(c - '0');
     } else if (!is_pbm_space(c)) {
       fail_bad_character(input, c);
     }
@@ -54,6 +50,19 @@ const unsigned char* take_raw_row(pbm_input& input, unsigned char* row, int cols
   if (take_bytes(input, row, packed_size) != packed_size)
     fail_short_read(input, "premature end of file in " + row_position(input));
   return row;
+}
+
+// Packs a row of pixels in place, the padding bits of its last byte 0.
+void pack_row(const pbm_input& input, unsigned char* row, int cols) {
+  const auto wanted = static_cast<std::size_t>(cols);
+  const std::size_t full_bytes = wanted / 8;
+  kernels_of(input).pack(row, row, full_bytes);
+  if (full_bytes * 8 < wanted) {
+    unsigned last = 0;
+    for (std::size_t i = full_bytes * 8; i < wanted; ++i)
+      last |= static_cast<unsigned>(row[i]) << (7 - i % 8);
+    row[full_bytes] = static_cast<unsigned char>(last);
+  }
 }
 
 // The row's pixels from its packed bytes, which may be at the start of the
@@ -95,6 +104,7 @@ row_buffer pbm_allocrow_packed(int cols, std::size_t slack) {
   return allocate_row((static_cast<std::size_t>(cols < 0 ? 0 : cols) + 7) / 8 + slack, cols);
 }
 
+// A plain row is read as pixels and packed in place.
 const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row, int cols,
                                            int format) {
   const unsigned char* packed = row;
@@ -102,11 +112,17 @@ const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row,
     packed = take_raw_row(input, row, cols);
   } else {
     read_plain_row(input, row, cols);
+    pack_row(input, row, cols);
   }
   ++input.rows_read;
   return packed;
 }
 
 void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format) {
-  unpack_row(input, pbm_readpbmrow_packed(input, row, cols, format), row, cols);
+  if (format == PBM_RAW_FORMAT) {
+    unpack_row(input, take_raw_row(input, row, cols), row, cols);
+  } else {
+    read_plain_row(input, row, cols);
+  }
+  ++input.rows_read;
 }

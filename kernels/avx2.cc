@@ -55,6 +55,15 @@ struct avx2_family {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(v, 31));
   }
   // Each nibble mirrored by a byte shuffle, and the two swapped.
+  static vec mirror(vec v) {
+    const vec low_to_high =
+        _mm256_setr_epi8(0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0, 0x10, 0x90, 0x50, 0xD0,
+                         0x30, 0xB0, 0x70, 0xF0, 0x00, 0x80, 0x40, 0xC0, 0x20, 0xA0, 0x60, 0xE0,
+                         0x10, 0x90, 0x50, 0xD0, 0x30, 0xB0, 0x70, 0xF0);
+    return _mm256_or_si256(_mm256_shuffle_epi8(low_to_high, low_nibbles(v)),
+                           _mm256_shuffle_epi8(_mm256_srli_epi16(low_to_high, 4), high_nibbles(v)));
+  }
+  // Each nibble mirrored by a byte shuffle, and the two swapped.
   // Each byte's two digits by byte shuffles from a table of 16: for a
   // mirrored byte, MIRRORED_NIBBLE_DIGITS by its low nibble first, and for a
   // packed one the hex digits by its high nibble first. Unpacking works

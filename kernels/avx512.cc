@@ -10,6 +10,7 @@
 // GCC 12 warns of the undefined vectors inside its own AVX-512 intrinsics.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <immintrin.h>
@@ -86,6 +87,13 @@ struct avx512_family {
   // then lines up each byte with the byte before it. Lone bytes are not
   // looked for (not_lone is 0). load_block takes the same from packed bytes.
   static block_masks pack_block(const unsigned char* pixels, std::uint8_t* bytes) {
+    return block_of(mirror(pack_in_order(pixels)), bytes);
+  }
+
+  // For pack_row: 64 mirrored bytes, as the other families give.
+  static vec pack(const unsigned char* pixels) { return mirror(pack_in_order(pixels)); }
+
+  static vec pack_in_order(const unsigned char* pixels) {
     __m512i gathered[8];
     for (int j = 0; j < 8; ++j) {
       gathered[j] = _mm512_gf2p8affine_epi64_epi8(_mm512_set1_epi64(1LL << (8 * j)),
@@ -100,8 +108,7 @@ struct avx512_family {
         0,  8,  16, 24, 32, 40, 48, 56, 1,  9,  17, 25, 33, 41, 49, 57, 2,  10, 18, 26, 34, 42,
         50, 58, 3,  11, 19, 27, 35, 43, 51, 59, 4,  12, 20, 28, 36, 44, 52, 60, 5,  13, 21, 29,
         37, 45, 53, 61, 6,  14, 22, 30, 38, 46, 54, 62, 7,  15, 23, 31, 39, 47, 55, 63};
-    return block_of(mirror(_mm512_permutexvar_epi8(_mm512_load_si512(IN_ORDER), interleaved)),
-                    bytes);
+    return _mm512_permutexvar_epi8(_mm512_load_si512(IN_ORDER), interleaved);
   }
 
   static block_masks load_block(const unsigned char* packed, std::uint8_t* bytes) {
@@ -177,20 +184,15 @@ struct avx512_family {
 #include "kernels/generic/entries.h"
 // clang-format on
 
-std::uint64_t mirror_word(std::uint64_t word) {
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_gf2p8affine_epi64_epi8(
-      _mm_cvtsi64_si128(static_cast<long long>(word)), _mm_set1_epi64x(MIRROR_MATRIX), 0)));
-}
-
 // Sixty-four characters at a time, with no dependence between one vector and
-// the next but the pixel count: a bit extract (BMI2) squeezes the digits'
-// pixels together, and whitespace just drops out. Where the row ends inside
-// the vector, the characters up to its last pixel are taken.
-std::size_t convert_plain_by_extract(const unsigned char* chars, std::size_t count,
-                                     unsigned char* packed, std::size_t* filled_out,
-                                     std::size_t wanted) {
+// the next but the pixel count: a compress (VBMI2) squeezes the digits
+// together, and whitespace just drops out. Where the row ends inside the
+// vector, the characters up to its last pixel are taken.
+std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t count,
+                                      unsigned char* pixels, std::size_t* filled_out,
+                                      std::size_t wanted) {
+  // A local count: the pixel stores could otherwise be taken to change it.
   std::size_t filled = *filled_out;
-  bit_appender appender = start_appending(packed, filled);
   std::size_t i = 0;
   while (i + 64 <= count && filled < wanted) {
     const __m512i v = _mm512_loadu_si512(chars + i);
@@ -207,13 +209,12 @@ std::size_t convert_plain_by_extract(const unsigned char* chars, std::size_t cou
     }
     if ((~(digits | spaces) & taken) != 0) break;
     const std::uint64_t kept = digits & taken;
-    const auto pixel_count = static_cast<unsigned>(__builtin_popcountll(kept));
-    const std::uint64_t ones = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, bytes_of('1')));
-    append_bits<mirror_word>(appender, _pext_u64(ones, kept), pixel_count);
+    const auto pixel_count = static_cast<std::size_t>(__builtin_popcountll(kept));
+    _mm512_mask_storeu_epi8(pixels + filled, _bzhi_u64(~std::uint64_t{0}, pixel_count),
+                            _mm512_maskz_compress_epi8(kept, _mm512_sub_epi8(v, bytes_of('0'))));
     filled += pixel_count;
     i += took;
   }
-  finish_appending(appender);
   *filled_out = filled;
   return i;
 }
@@ -222,7 +223,7 @@ std::size_t convert_plain_by_extract(const unsigned char* chars, std::size_t cou
 
 kernel_set avx512_kernel_set() {
   kernel_set set = generic_kernel_set<avx512_family>("avx512");
-  set.convert_plain = convert_plain_by_extract;
+  set.convert_plain = convert_plain_by_compress;
   return set;
 }
 ATKRASTER_END_TARGET_REGION

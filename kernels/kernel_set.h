@@ -26,17 +26,18 @@ struct kernel_set {
   // first. `packed` may be `pixels` itself, or apart from it.
   void (*unpack)(const unsigned char* packed, unsigned char* pixels, std::size_t bytes);
 
-  // Turns the characters of a plain row in chars[0..count) into pixels
-  // packed eight a byte, leftmost in the high bit, from pixel *filled on, a
-  // vector of characters at a time, skipping whitespace and taking nothing
-  // past the row's last pixel, `wanted`. The pixels before *filled in its
-  // byte are kept; the bits after the new *filled in its byte are 0, and no
-  // byte past it is stored. Returns how many characters it took. It may stop
-  // early, leaving the rest to the caller: before a tail shorter than a
-  // vector, near the row's end, and at a vector that holds any character but
-  // '0', '1' and whitespace.
-  std::size_t (*convert_plain)(const unsigned char* chars, std::size_t count, unsigned char* packed,
+  // Turns the characters of a plain row in chars[0..count) into pixels from
+  // pixels[*filled] on, a vector of characters at a time, skipping
+  // whitespace and taking nothing past the row's last pixel. Returns how
+  // many characters it took. It may stop early, leaving the rest to the
+  // caller: before a tail shorter than a vector, near the row's end, and at
+  // a vector that holds any character but '0', '1' and whitespace.
+  std::size_t (*convert_plain)(const unsigned char* chars, std::size_t count, unsigned char* pixels,
                                std::size_t* filled, std::size_t wanted);
+
+  // Packs pixels[0..8 * bytes) into packed[0..bytes), the leftmost pixel in
+  // the high bit. `packed` may be `pixels` itself, or apart from it.
+  void (*pack)(const unsigned char* pixels, unsigned char* packed, std::size_t bytes);
 
   // Scans the first `bytes` packed bytes of a row of pixels (all full
   // bytes): writes the codes of the runs they close and returns the run

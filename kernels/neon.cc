@@ -56,6 +56,7 @@ struct neon_family {
     return vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3]));
   }
   static std::uint8_t last_lane(vec v) { return vgetq_lane_u8(v, 15); }
+  static vec mirror(vec v) { return vrbitq_u8(v); }
   // Each byte's two digits by lookups in a table of 16, side by side by an
   // interleaving store: for a mirrored byte, MIRRORED_NIBBLE_DIGITS by its
   // low nibble first, and for a packed one the hex digits by its high nibble

@@ -41,6 +41,7 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
+  static vec mirror(vec v) { return mirror_each_byte(v); }
   static void hex(vec v, char* digits) {
     for (int k = 0; k < 8; ++k)
       std::memcpy(digits + 2 * k, &MIRRORED_HEX[2 * ((v >> (8 * k)) & 0xFF)], 2);

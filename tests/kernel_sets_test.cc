@@ -100,6 +100,33 @@ TEST(KernelSets, ScanRowsAsPixelByPixelEncoding) {
   }
 }
 
+TEST(KernelSets, PackAsBitByBitInPlaceAndApart) {
+  std::mt19937_64 random(9);
+  for (const kernel_set& kernels : kernel_sets()) {
+    for (std::size_t bytes = 0; bytes <= 300; ++bytes) {
+      const std::vector<unsigned char> pixels = bytes % 2 == 0
+                                                    ? random_row(random, 8 * bytes, 128)
+                                                    : run_row(random, static_cast<int>(8 * bytes));
+      std::vector<unsigned char> expected(bytes + 1, 0xEE);  // one guard byte past them
+      for (std::size_t k = 0; k < bytes; ++k) {
+        expected[k] = 0;
+        for (int bit = 0; bit < 8; ++bit)
+          expected[k] = static_cast<unsigned char>(expected[k] | pixels[8 * k + bit] << (7 - bit));
+      }
+      std::vector<unsigned char> apart(bytes + 1, 0xEE);
+      kernels.pack(pixels.data(), apart.data(), bytes);
+      ASSERT_EQ(expected, apart) << kernels.name << ", " << bytes << " bytes apart";
+
+      std::vector<unsigned char> in_place(8 * bytes + 1, 0xEE);
+      std::copy(pixels.begin(), pixels.end(), in_place.begin());
+      kernels.pack(in_place.data(), in_place.data(), bytes);
+      in_place.resize(bytes);
+      expected.resize(bytes);
+      ASSERT_EQ(expected, in_place) << kernels.name << ", " << bytes << " bytes in place";
+    }
+  }
+}
+
 TEST(KernelSets, UnpackAsBitByBitInPlaceAndApart) {
   std::mt19937_64 random(7);
   for (const kernel_set& kernels : kernel_sets()) {
@@ -147,40 +174,30 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
       const bool has_stray = cols % 3 == 0 && cols > 0;
       const std::size_t stray = random() % chars.size();
       if (has_stray) chars[stray] = 'x';
-      // Some pixels are already in the row, the rest of their byte 0, as
-      // the caller leaves them.
-      const std::size_t already = random() % 8;
-      const auto wanted = already + static_cast<std::size_t>(cols);
-      std::vector<unsigned char> out(wanted / 8 + 16, 0xEE);
-      const auto first_bits = static_cast<unsigned char>(random() & (0xFF00u >> already));
-      if (already > 0) out[0] = first_bits;
+      const auto wanted = static_cast<std::size_t>(cols);
+      std::vector<unsigned char> out(wanted + 64, 0xEE);
 
-      std::size_t filled = already;
+      std::size_t filled = 0;
       const std::size_t taken =
           kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()), chars.size(),
                                 out.data(), &filled, wanted);
-      const std::string context = std::string(kernels.name) + ", " + std::to_string(cols) +
-                                  " columns after " + std::to_string(already);
+      const std::string context =
+          std::string(kernels.name) + ", " + std::to_string(cols) + " columns";
       ASSERT_LE(taken, chars.size()) << context;
       ASSERT_LE(filled, wanted) << context;
       if (has_stray) {
         ASSERT_LE(taken, stray) << context;
       }
-      // The pixels before are kept, those made are the characters taken, the
-      // bits after them in their byte are 0, and no byte past is touched.
-      std::vector<unsigned char> expected(out.size(), 0xEE);
-      std::size_t pixel = already;
-      if (filled > 0) std::fill(expected.begin(), expected.begin() + (filled + 7) / 8, 0);
-      if (already > 0) expected[0] = first_bits;
+      // The pixels made are those of the characters taken, and nothing past them is touched.
+      std::size_t pixel = 0;
       for (std::size_t i = 0; i < taken; ++i) {
         if (chars[i] == '0' || chars[i] == '1') {
-          expected[pixel / 8] =
-              static_cast<unsigned char>(expected[pixel / 8] | (chars[i] - '0') << (7 - pixel % 8));
-          ++pixel;
+          ASSERT_EQ(chars[i] - '0', out[pixel++]) << context;
         }
       }
       ASSERT_EQ(pixel, filled) << context;
-      ASSERT_EQ(expected, out) << context;
+      for (std::size_t i = wanted; i < out.size(); ++i)
+        ASSERT_EQ(0xEE, out[i]) << context;
     }
   }
 }

@@ -124,7 +124,7 @@ TEST(PbmRead, PlainRowsPackWithZeroPadding) {
     memory_input memory(text);
     int width = 0, rows = 0, format = 0;
     pbm_readpbminit(memory.input, &width, &rows, &format);
-    std::vector<unsigned char> row(expected.size(), 0xEE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(cols), 0xEE);
     const unsigned char* packed = pbm_readpbmrow_packed(memory.input, row.data(), cols, format);
     EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size())) << cols;
   }

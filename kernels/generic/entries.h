@@ -11,8 +11,13 @@ void unpack_entry(const unsigned char* packed, unsigned char* pixels, std::size_
 
 template <class F>
 std::size_t convert_plain_entry(const unsigned char* chars, std::size_t count,
-                                unsigned char* packed, std::size_t* filled, std::size_t wanted) {
-  return convert_plain_row<F>(chars, count, packed, filled, wanted);
+                                unsigned char* pixels, std::size_t* filled, std::size_t wanted) {
+  return convert_plain_row<F>(chars, count, pixels, filled, wanted);
+}
+
+template <class F>
+void pack_entry(const unsigned char* pixels, unsigned char* packed, std::size_t bytes) {
+  pack_row<F>(pixels, packed, bytes);
 }
 
 template <class F>
@@ -42,6 +47,7 @@ kernel_set generic_kernel_set(const char* name) {
   return {name,
           unpack_entry<F>,
           convert_plain_entry<F>,
+          pack_entry<F>,
           scan_row_entry<F>,
           scan_packed_row_entry<F>,
           decode_codes_entry<F>};

@@ -1,9 +1,12 @@
-// Reading rows, written once for every family: unpacking raw rows and
-// converting plain ones. A family adds to its vector layer
+// Reading rows, written once for every family: unpacking raw rows,
+// converting plain ones and packing them. A family adds to its vector layer
 //
 //   UNPACK_BYTES, unpack(packed, pixels)   UNPACK_BYTES packed bytes into
 //                                          8 * UNPACK_BYTES pixels, all
 //                                          read before any is stored
+//   mirror(v)                              each byte's bits the other way
+//                                          round, for pack_row (with pack,
+//                                          see block_scan.h)
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -32,71 +35,40 @@ ATKRASTER_ALWAYS_INLINE void unpack_row(const unsigned char* packed, unsigned ch
     F::unpack(packed + k - F::UNPACK_BYTES, pixels + 8 * (k - F::UNPACK_BYTES));
 }
 
-// Appends pixels to a packed row a word at a time: `bits` holds the pixels
-// from byte `at` on, pixel j in bit j, the order masks come in; `count` is
-// below 64.
-struct bit_appender {
-  unsigned char* packed;
-  std::size_t at;
-  std::uint64_t bits;
-  unsigned count;
-};
-
-// Takes up the pixels already in the byte that pixel `filled` falls in.
-inline bit_appender start_appending(unsigned char* packed, std::size_t filled) {
-  const auto in_byte = static_cast<unsigned>(filled % 8);
-  const std::uint64_t before =
-      in_byte == 0 ? 0 : MIRRORED_TO_BYTE[packed[filled / 8]] & ((1u << in_byte) - 1);
-  return {packed, filled / 8, before, in_byte};
-}
-
-// Appends the pixels in the low `count` bits of `bits` (the others 0); a
-// word, once full, is stored with each byte mirrored into packed order, by
-// `mirror` where a family has a faster way than the plain one.
-template <std::uint64_t (*mirror)(std::uint64_t) = mirror_each_byte>
-ATKRASTER_ALWAYS_INLINE void append_bits(bit_appender& to, std::uint64_t bits, unsigned count) {
-  to.bits |= bits << to.count;
-  const unsigned total = to.count + count;
-  if (total >= 64) {
-    store_little_endian_u64(to.packed + to.at, mirror(to.bits));
-    to.at += 8;
-    to.bits = to.count == 0 ? 0 : bits >> (64 - to.count);
-    to.count = total - 64;
-  } else {
-    to.count = total;
-  }
-}
-
-// Stores the bytes of the pixels still held, the bits after them 0.
-inline void finish_appending(const bit_appender& to) {
-  const std::uint64_t bytes = mirror_each_byte(to.bits);
-  for (unsigned k = 0; 8 * k < to.count; ++k)
-    to.packed[to.at + k] = static_cast<unsigned char>(bytes >> (8 * k));
-}
-
-// A vector of characters at a time: the pixels are those of its digits up to
-// its first character other than a digit; if that character is whitespace,
-// the next vector starts after it.
+// A vector of characters at a time: the whole vector is stored as pixels,
+// and counted up to its first character other than a digit; if that
+// character is whitespace, the next vector starts after it.
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_row(const unsigned char* chars, std::size_t count,
-                                                      unsigned char* packed,
+                                                      unsigned char* pixels,
                                                       std::size_t* filled_out, std::size_t wanted) {
+  // A local count: the pixel stores could otherwise be taken to change it.
   std::size_t filled = *filled_out;
-  bit_appender appender = start_appending(packed, filled);
   std::size_t i = 0;
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
     const std::uint64_t others = ~plain_digits<F>(v) & ALL_LANES<F>;
-    const auto first_other = others == 0 ? static_cast<unsigned>(F::WIDTH)
-                                         : static_cast<unsigned>(__builtin_ctzll(others));
+    const std::size_t first_other =
+        others == 0 ? F::WIDTH : static_cast<std::size_t>(__builtin_ctzll(others));
     if (first_other < F::WIDTH && !(plain_spaces<F>(v) >> first_other & 1)) break;
-    const std::uint64_t before_other =
-        first_other == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << first_other) - 1;
-    append_bits(appender, F::lanes(F::eq(v, F::splat('1'))) & before_other, first_other);
+    F::store(pixels + filled, F::sub(v, F::splat('0')));
     filled += first_other;
-    i += std::min<std::size_t>(first_other + 1, F::WIDTH);
+    i += std::min(first_other + 1, F::WIDTH);
   }
-  finish_appending(appender);
   *filled_out = filled;
   return i;
+}
+
+// Packs pixels[0..8 * bytes) into packed[0..bytes), leftmost pixel in the
+// high bit, a vector of packed bytes at a time; `packed` may be `pixels`
+// itself, as each step reads its pixels before it stores, and stores behind
+// them.
+template <class F>
+ATKRASTER_ALWAYS_INLINE void pack_row(const unsigned char* pixels, unsigned char* packed,
+                                      std::size_t bytes) {
+  std::size_t k = 0;
+  for (; k + F::WIDTH <= bytes; k += F::WIDTH)
+    F::store(packed + k, F::mirror(F::pack(pixels + 8 * k)));
+  for (; k < bytes; ++k)
+    packed[k] = MIRRORED_TO_BYTE[mirrored_pack8(pixels + 8 * k)];
 }
