@@ -19,9 +19,9 @@ void convert_image(pbm_input& input, output_stream& out, const kernel_set& kerne
   const auto pixel_row = pm_allocrow(cols, 1);
 
   write_raster_header(out, cols, rows);
-  // Rows of no columns hold no data and give no line: however many there
-  // are, there is nothing to read or write.
-  // Rows stay packed from the file to their line.
+  // Rows stay packed from the file to their line. Rows of no columns hold
+  // no data and give no line: however many there are, there is nothing to
+  // read or write.
   if (cols > 0) {
     for (int row = 0; row < rows; ++row) {
       const unsigned char* packed = pbm_readpbmrow_packed(input, pixel_row.get(), cols, format);

@@ -63,7 +63,6 @@ struct avx2_family {
     return _mm256_or_si256(_mm256_shuffle_epi8(low_to_high, low_nibbles(v)),
                            _mm256_shuffle_epi8(_mm256_srli_epi16(low_to_high, 4), high_nibbles(v)));
   }
-  // Each nibble mirrored by a byte shuffle, and the two swapped.
   // Each byte's two digits by byte shuffles from a table of 16: for a
   // mirrored byte, MIRRORED_NIBBLE_DIGITS by its low nibble first, and for a
   // packed one the hex digits by its high nibble first. Unpacking works

@@ -6,6 +6,13 @@ namespace {
 
 constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
 
+inline void store_little_endian_u64(unsigned char* bytes, std::uint64_t value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap64(value);
+#endif
+  std::memcpy(bytes, &value, sizeof value);
+}
+
 struct portable_family {
   using vec = std::uint64_t;
   static constexpr std::size_t WIDTH = 8;
@@ -41,7 +48,12 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
-  static vec mirror(vec v) { return mirror_each_byte(v); }
+  // Swaps neighbouring bits, then pairs, then nibbles, in every byte.
+  static vec mirror(vec v) {
+    v = (v >> 1 & EVERY_BYTE * 0x55) | (v & EVERY_BYTE * 0x55) << 1;
+    v = (v >> 2 & EVERY_BYTE * 0x33) | (v & EVERY_BYTE * 0x33) << 2;
+    return (v >> 4 & EVERY_BYTE * 0x0F) | (v & EVERY_BYTE * 0x0F) << 4;
+  }
   static void hex(vec v, char* digits) {
     for (int k = 0; k < 8; ++k)
       std::memcpy(digits + 2 * k, &MIRRORED_HEX[2 * ((v >> (8 * k)) & 0xFF)], 2);

@@ -24,21 +24,6 @@ inline std::uint64_t load_little_endian_u64(const unsigned char* bytes) {
   return value;
 }
 
-inline void store_little_endian_u64(unsigned char* bytes, std::uint64_t value) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  value = __builtin_bswap64(value);
-#endif
-  std::memcpy(bytes, &value, sizeof value);
-}
-
-// Mirrors each of the eight bytes of a word: swaps neighbouring bits, then
-// pairs, then nibbles.
-constexpr std::uint64_t mirror_each_byte(std::uint64_t v) {
-  v = (v >> 1 & EVERY_BYTE * 0x55) | (v & EVERY_BYTE * 0x55) << 1;
-  v = (v >> 2 & EVERY_BYTE * 0x33) | (v & EVERY_BYTE * 0x33) << 2;
-  return (v >> 4 & EVERY_BYTE * 0x0F) | (v & EVERY_BYTE * 0x0F) << 4;
-}
-
 // Eight pixels into one mirrored byte: the multiplier moves the low bit of
 // byte i to bit 56 + i, and no two products meet, so nothing carries.
 inline std::uint8_t mirrored_pack8(const unsigned char* pixels) {

@@ -6,8 +6,6 @@
 //   hex(v, digits)          the 2 * WIDTH hex digits of WIDTH mirrored bytes
 //   hex_packed(v, digits)   the same of bytes as packed, unless the family
 //                           has WRITES_RUN_CODES
-//   hex_packed(v, digits)   the same of packed bytes, unless the family has
-//                           OWN_BLOCK_PACKING
 //   all_white(pixels)       whether 8 * BLOCK pixels are all 0
 //   WRITES_RUN_CODES        false, or true for a family that finds all the
 //                           runs of a block at once and writes their codes
@@ -18,8 +16,8 @@
 //
 // Bytes packed from pixels are mirrored (see pixel_packing.h), and so are
 // those of raw rows for a family that writes run codes itself, which works
-// on mirrored bytes; other families scan raw rows' bytes as they are. Runs are found alike either
-// way, and an open run keeps its byte mirrored.
+// on mirrored bytes; other families scan raw rows' bytes as they are. Runs
+// are found alike either way, and an open run keeps its byte mirrored.
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -70,7 +68,7 @@ ATKRASTER_ALWAYS_INLINE block_masks block_of_parts(const typename F::vec* part,
   return masks;
 }
 
-// A whole block from 8 * BLOCK pixels, or from BLOCK packed bytes.
+// A whole block from 8 * BLOCK pixels, and below, from BLOCK packed bytes.
 template <class F>
 ATKRASTER_ALWAYS_INLINE block_masks pack_whole_block(const unsigned char* pixels,
                                                      std::uint8_t* bytes) {
@@ -126,7 +124,7 @@ struct packed_source {
   static block_masks whole_block(const unsigned char* packed, std::uint8_t* bytes) {
     return load_whole_block<F>(packed, bytes);
   }
-  // Mirroring is its own inverse.
+  // MIRRORED_TO_BYTE mirrors either way.
   static void some_bytes(const unsigned char* packed, std::size_t count, std::uint8_t* bytes) {
     for (std::size_t k = 0; k < count; ++k)
       bytes[k] = MIRRORED ? MIRRORED_TO_BYTE[packed[k]] : packed[k];
