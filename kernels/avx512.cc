@@ -90,9 +90,6 @@ struct avx512_family {
     return block_of(mirror(pack_in_order(pixels)), bytes);
   }
 
-  // For pack_row: 64 mirrored bytes, as the other families give.
-  static vec pack(const unsigned char* pixels) { return mirror(pack_in_order(pixels)); }
-
   static vec pack_in_order(const unsigned char* pixels) {
     __m512i gathered[8];
     for (int j = 0; j < 8; ++j) {

@@ -68,33 +68,6 @@ ATKRASTER_ALWAYS_INLINE block_masks block_of_parts(const typename F::vec* part,
   return masks;
 }
 
-// A whole block from 8 * BLOCK pixels, and below, from BLOCK packed bytes.
-template <class F>
-ATKRASTER_ALWAYS_INLINE block_masks pack_whole_block(const unsigned char* pixels,
-                                                     std::uint8_t* bytes) {
-  if constexpr (F::WRITES_RUN_CODES) {
-    return F::pack_block(pixels, bytes);
-  } else {
-    typename F::vec part[BLOCK / F::WIDTH];
-    for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
-      part[k] = F::pack(pixels + 8 * F::WIDTH * k);
-    return block_of_parts<F>(part, bytes);
-  }
-}
-
-template <class F>
-ATKRASTER_ALWAYS_INLINE block_masks load_whole_block(const unsigned char* packed,
-                                                     std::uint8_t* bytes) {
-  if constexpr (F::WRITES_RUN_CODES) {
-    return F::load_block(packed, bytes);
-  } else {
-    typename F::vec part[BLOCK / F::WIDTH];
-    for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
-      part[k] = F::load(packed + F::WIDTH * k);
-    return block_of_parts<F>(part, bytes);
-  }
-}
-
 // Where a row's blocks come from: a row of pixels, one byte each, which is
 // packed, or a raw row of packed bytes. STEP is how many of its bytes make
 // one packed byte, and MIRRORED whether a block holds its bytes mirrored.
@@ -104,7 +77,14 @@ struct pixel_source {
   static constexpr bool MIRRORED = true;
   static bool all_white(const unsigned char* pixels) { return F::all_white(pixels); }
   static block_masks whole_block(const unsigned char* pixels, std::uint8_t* bytes) {
-    return pack_whole_block<F>(pixels, bytes);
+    if constexpr (F::WRITES_RUN_CODES) {
+      return F::pack_block(pixels, bytes);
+    } else {
+      typename F::vec part[BLOCK / F::WIDTH];
+      for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
+        part[k] = F::pack(pixels + 8 * F::WIDTH * k);
+      return block_of_parts<F>(part, bytes);
+    }
   }
   static void some_bytes(const unsigned char* pixels, std::size_t count, std::uint8_t* bytes) {
     pack_bytes(pixels, count, bytes);
@@ -122,7 +102,14 @@ struct packed_source {
     return F::lanes(F::eq(any, F::splat(0))) == ALL_LANES<F>;
   }
   static block_masks whole_block(const unsigned char* packed, std::uint8_t* bytes) {
-    return load_whole_block<F>(packed, bytes);
+    if constexpr (F::WRITES_RUN_CODES) {
+      return F::load_block(packed, bytes);
+    } else {
+      typename F::vec part[BLOCK / F::WIDTH];
+      for (std::size_t k = 0; k < BLOCK / F::WIDTH; ++k)
+        part[k] = F::load(packed + F::WIDTH * k);
+      return block_of_parts<F>(part, bytes);
+    }
   }
   // MIRRORED_TO_BYTE mirrors either way.
   static void some_bytes(const unsigned char* packed, std::size_t count, std::uint8_t* bytes) {

@@ -6,7 +6,9 @@
 //                                          read before any is stored
 //   mirror(v)                              each byte's bits the other way
 //                                          round, for pack_row (with pack,
-//                                          see block_scan.h)
+//                                          see block_scan.h); a family with
+//                                          WRITES_RUN_CODES gives
+//                                          pack_in_order(pixels) instead
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -67,8 +69,13 @@ template <class F>
 ATKRASTER_ALWAYS_INLINE void pack_row(const unsigned char* pixels, unsigned char* packed,
                                       std::size_t bytes) {
   std::size_t k = 0;
-  for (; k + F::WIDTH <= bytes; k += F::WIDTH)
-    F::store(packed + k, F::mirror(F::pack(pixels + 8 * k)));
+  for (; k + F::WIDTH <= bytes; k += F::WIDTH) {
+    if constexpr (F::WRITES_RUN_CODES) {
+      F::store(packed + k, F::pack_in_order(pixels + 8 * k));
+    } else {
+      F::store(packed + k, F::mirror(F::pack(pixels + 8 * k)));
+    }
+  }
   for (; k < bytes; ++k)
     packed[k] = MIRRORED_TO_BYTE[mirrored_pack8(pixels + 8 * k)];
 }
