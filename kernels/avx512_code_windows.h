@@ -79,16 +79,18 @@ struct code_window {
   std::uint64_t stops;                      // strays, and lone digits with no digit to pair with
   unsigned skip_after;                      // how many characters of the next window it takes
   __m512i counts;                           // lane i: how many bytes a code at i gives
+  __m512i code_bytes;                       // lane i: the byte of a code at i
   alignas(64) std::uint8_t lone_bytes[64];  // the lone digits' bytes, squeezed together
-  alignas(64) std::uint8_t code_byte[64];   // the byte of a code at i
-  alignas(64) std::uint8_t code_count[64];  // and how many of it
+  // `counts` again, for single lanes; lane 64 stands for no code and is 0.
+  alignas(64) std::uint8_t code_count[128];
 };
 
-// Bit i set where an odd number of bits 0..i of x are.
-inline std::uint64_t prefix_parity(std::uint64_t x) {
-  for (unsigned shift = 1; shift < 64; shift *= 2)
-    x ^= x << shift;
-  return x;
+// Bit i set where an odd number of bits 0..i of x are: x's product with
+// all ones, carries dropped.
+ATKRASTER_TARGET_AVX512 inline std::uint64_t prefix_parity(std::uint64_t x) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi64x(-1), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
 ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, unsigned skip,
@@ -134,9 +136,10 @@ ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, u
   __m512i code_byte = _mm512_or_si512(_mm512_slli_epi16(next_nibbles, 4), second_next_nibbles);
   code_byte = _mm512_mask_mov_epi8(code_byte, whites, _mm512_setzero_si512());
   code_byte = _mm512_mask_mov_epi8(code_byte, blacks, bytes_of(0xFF));
-  _mm512_store_si512(window.code_byte, code_byte);
+  window.code_bytes = code_byte;
   window.counts = look_up(COUNTS, chars);
   _mm512_store_si512(window.code_count, window.counts);
+  window.code_count[64] = 0;
 }
 
 // How many bytes the codes and lone bytes at the set bits of `codes` and
@@ -156,33 +159,76 @@ constexpr std::size_t RUN_STORE = 32;
 static_assert(LONE_STORE <= DECODE_SLACK && RUN_STORE <= DECODE_SLACK &&
               MAX_SOLID_RUN <= RUN_STORE && MAX_REPEATED_RUN <= RUN_STORE);
 
+struct token_writer {
+  std::uint64_t codes;         // codes still to write
+  std::uint64_t pair_firsts;   // all the lone bytes' digits
+  std::size_t lone_taken = 0;  // lone bytes written
+  std::size_t run_bytes = 0;   // and run bytes
+};
+
+// Writes the lone bytes before the next code and then its run, each with
+// one store of 32 bytes. With no code left, it writes the last lone bytes
+// and a run of none.
+ATKRASTER_TARGET_AVX512 inline void write_next_code(const code_window& window, token_writer& w,
+                                                    std::uint8_t* to) {
+  const auto code_at = static_cast<unsigned>(_tzcnt_u64(w.codes));  // 64 for none
+  w.codes = _blsr_u64(w.codes);
+  const auto lone_before =
+      static_cast<std::size_t>(__builtin_popcountll(_bzhi_u64(w.pair_firsts, code_at)));
+  std::memcpy(to + w.lone_taken + w.run_bytes, window.lone_bytes + w.lone_taken, LONE_STORE);
+  // The run's byte is broadcast from the vector rather than read back from
+  // memory just stored, which costs more.
+  const __m512i run =
+      _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(code_at)), window.code_bytes);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + lone_before + w.run_bytes),
+                      _mm512_castsi512_si256(run));
+  w.run_bytes += window.code_count[code_at];
+  w.lone_taken = lone_before;
+}
+
 // Writes the bytes of the codes and lone bytes at the set bits of `codes`
-// and `pair_firsts` to `to`, which has room for them: per code, the lone
-// bytes before it and its run, each with one store of 32 bytes. Returns how
-// many bytes they were.
+// and `pair_firsts` to `to`, which has room for them and 32 bytes more.
+// Returns how many bytes they were. Codes go four at a time, whether there
+// are that many or not: a window has anything from none to a dozen, and
+// steps with nothing to write cost less than a loop's mispredicted exit.
 ATKRASTER_TARGET_AVX512 inline std::size_t write_tokens(const code_window& window,
                                                         std::uint64_t codes,
                                                         std::uint64_t pair_firsts,
                                                         std::uint8_t* to) {
-  std::size_t lone_taken = 0;  // lone bytes written
-  std::size_t run_bytes = 0;   // and run bytes
-  for (; codes != 0; codes &= codes - 1) {
-    const auto code_at = static_cast<unsigned>(__builtin_ctzll(codes));
-    const auto lone_before =
-        static_cast<std::size_t>(__builtin_popcountll(_bzhi_u64(pair_firsts, code_at)));
-    std::memcpy(to + lone_taken + run_bytes, window.lone_bytes + lone_taken, LONE_STORE);
-    std::memset(to + lone_before + run_bytes, window.code_byte[code_at], RUN_STORE);
-    run_bytes += window.code_count[code_at];
-    lone_taken = lone_before;
-  }
-  std::memcpy(to + lone_taken + run_bytes, window.lone_bytes + lone_taken, LONE_STORE);
-  return static_cast<std::size_t>(__builtin_popcountll(pair_firsts)) + run_bytes;
+  token_writer w{codes, pair_firsts};
+  do {
+    for (int k = 0; k < 4; ++k)
+      write_next_code(window, w, to);
+  } while (w.codes != 0);
+  std::memcpy(to + w.lone_taken + w.run_bytes, window.lone_bytes + w.lone_taken, LONE_STORE);
+  return static_cast<std::size_t>(__builtin_popcountll(pair_firsts)) + w.run_bytes;
 }
 
 // Room enough for any window with this many codes and lone bytes.
 inline std::size_t most_bytes(std::uint64_t codes, std::uint64_t pair_firsts) {
   return MAX_SOLID_RUN * static_cast<std::size_t>(__builtin_popcountll(codes)) +
          static_cast<std::size_t>(__builtin_popcountll(pair_firsts));
+}
+
+// How many windows are read before any is written. Reading them apart from
+// writing lets the processor overlap the reading of one window with the
+// next, and the writing reads what was stored long enough before.
+constexpr int WINDOWS_AHEAD = 8;
+
+// Reads up to WINDOWS_AHEAD windows from `at`, while the characters of two
+// windows are ready, up to and with the first that holds a stop. Returns how
+// many it read.
+ATKRASTER_TARGET_AVX512 inline int read_windows(const unsigned char* at, const unsigned char* end,
+                                                unsigned skip, code_window* windows) {
+  int read = 0;
+  while (read < WINDOWS_AHEAD && end - at >= DECODE_LOOKAHEAD) {
+    code_window& window = windows[read++];
+    read_window(at, skip, window);
+    if (window.stops != 0) break;
+    skip = window.skip_after;
+    at += 64;
+  }
+  return read;
 }
 
 // Plain codes, a window at a time, while the characters of two windows are
@@ -197,30 +243,34 @@ ATKRASTER_TARGET_AVX512 inline const unsigned char* decode_codes(const unsigned 
                                                                  std::size_t size) {
   std::size_t filled = filled_out;
   unsigned skip = 0;
-  code_window window;
-  for (; end - next >= DECODE_LOOKAHEAD; next += 64) {
-    read_window(next, skip, window);
-    std::uint64_t codes = window.codes;
-    std::uint64_t pair_firsts = window.pair_firsts;
-    unsigned taken = 64 + window.skip_after;
-    if (window.stops != 0) {  // the last window: up to its first stop
-      taken = static_cast<unsigned>(__builtin_ctzll(window.stops));
-      codes = _bzhi_u64(codes, taken);
-      pair_firsts = _bzhi_u64(pair_firsts, taken);
+  const auto stop_at = [&](const unsigned char* at) {
+    filled_out = filled;
+    return at;
+  };
+  code_window windows[WINDOWS_AHEAD];
+  while (const int read = read_windows(next, end, skip, windows)) {
+    for (const code_window* window_at = windows; window_at != windows + read; ++window_at) {
+      const code_window& window = *window_at;
+      std::uint64_t codes = window.codes;
+      std::uint64_t pair_firsts = window.pair_firsts;
+      unsigned taken = 64 + window.skip_after;
+      if (window.stops != 0) {  // the last window: up to its first stop
+        taken = static_cast<unsigned>(__builtin_ctzll(window.stops));
+        codes = _bzhi_u64(codes, taken);
+        pair_firsts = _bzhi_u64(pair_firsts, taken);
+      }
+      // Codes that pass the row's end are left to the caller, to report.
+      const std::size_t room = size - filled;
+      if (most_bytes(codes, pair_firsts) > room &&
+          bytes_of_tokens(window, codes, pair_firsts) > room)
+        return stop_at(next + skip);
+      filled += write_tokens(window, codes, pair_firsts, packed + filled);
+      if (window.stops != 0) return stop_at(next + taken);
+      skip = window.skip_after;
+      next += 64;
     }
-    // Codes that pass the row's end are left to the caller, to report.
-    const std::size_t room = size - filled;
-    if (most_bytes(codes, pair_firsts) > room && bytes_of_tokens(window, codes, pair_firsts) > room)
-      break;
-    filled += write_tokens(window, codes, pair_firsts, packed + filled);
-    if (window.stops != 0) {
-      filled_out = filled;
-      return next + taken;
-    }
-    skip = window.skip_after;
   }
-  filled_out = filled;
-  return next + skip;
+  return stop_at(next + skip);
 }
 
 }  // namespace code_windows_avx512

@@ -34,7 +34,7 @@
 // masks are 64-bit, so only on x86-64.
 #if ATKRASTER_WITH_AVX2 && defined(__x86_64__) && ATKRASTER_KERNELS_LEVEL >= 3
 #define ATKRASTER_WITH_AVX512 1
-#define ATKRASTER_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi2"
+#define ATKRASTER_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi,bmi2,pclmul"
 #define ATKRASTER_TARGET_AVX512 __attribute__((target(ATKRASTER_AVX512_TARGET)))
 #else
 #define ATKRASTER_WITH_AVX512 0

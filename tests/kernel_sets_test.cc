@@ -202,8 +202,6 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
   }
 }
 
-// Row codes of every kind, with now and then whitespace, a code cut in two,
-// a stray character or a run too long for the row.
 // Row codes made of pieces, most of them plain codes; with `stops`, now
 // and then whitespace, a row's end, an unknown code or a lone digit.
 std::string random_codes(std::mt19937_64& random, std::size_t length, bool stops) {
@@ -270,7 +268,7 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
   std::mt19937_64 random(12);
   for (int trial = 0; trial < 3000; ++trial) {
     const bool plain = trial % 2 == 0;
-    const std::string codes = random_codes(random, 64 + random() % 600, !plain);
+    const std::string codes = random_codes(random, 64 + random() % 1400, !plain);
     const auto* chars = reinterpret_cast<const unsigned char*>(codes.data());
     const std::size_t size = 16 + random() % 400;
     const std::size_t start = random() % 8;
