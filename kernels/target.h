@@ -30,8 +30,9 @@
 #endif
 
 // AVX-512 with byte permutes and compresses (VBMI, VBMI2) and bit-matrix
-// products (GFNI), with BMI2's bit deposits: Ice Lake, Zen 4 and later. Its
-// masks are 64-bit, so only on x86-64.
+// products (GFNI), with BMI's bit scans, BMI2's bit deposits and carry-less
+// products (PCLMUL): Ice Lake, Zen 4 and later. Its masks are 64-bit, so
+// only on x86-64.
 #if ATKRASTER_WITH_AVX2 && defined(__x86_64__) && ATKRASTER_KERNELS_LEVEL >= 3
 #define ATKRASTER_WITH_AVX512 1
 #define ATKRASTER_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi,bmi2,pclmul"
