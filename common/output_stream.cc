@@ -1,7 +1,11 @@
 #include "common/output_stream.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+
+#include "common/page_mapping.h"
 
 bool flush_output(output_stream& out) {
   std::size_t done = 0;
@@ -15,6 +19,13 @@ bool flush_output(output_stream& out) {
   }
   out.used = 0;
   return out.error == 0;
+}
+
+void map_output_pages(output_stream& out, std::size_t input_size) {
+  constexpr std::size_t MOST_GROWTH = 16;
+  const std::size_t expected =
+      input_size > SIZE_MAX / MOST_GROWTH ? SIZE_MAX : MOST_GROWTH * input_size;
+  map_pages_now(out.buffer, std::min(output_stream::CAPACITY, expected));
 }
 
 void put_text(output_stream& out, const char* text) {

@@ -7,6 +7,7 @@ void convert(int argc, char** argv, output_stream& out) {
   pbm_init(&argc, argv);
   if (argc > 2) pm_usage(PROGRAM_SYNOPSIS);
   pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
+  map_output_pages(out, input.file_size);
   convert_image(input, out, best_kernel_set());
 }
 

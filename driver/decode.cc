@@ -27,6 +27,7 @@ void decode(int argc, char** argv, output_stream& out) {
   pbm_init(&argc, argv);
   if (argc > 2) pm_usage(DECODE_SYNOPSIS);
   pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
+  map_output_pages(out, input.file_size);
   decode_rasters(input, out);
   pm_close(input);
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/page_mapping.h"
 #include "driver/convert.h"
 #include "driver/decode.h"
 #include "imagelib/pbm_error.h"
@@ -41,7 +40,6 @@ int report_failure(output_stream& out, const char* message) {
 int main(int argc, char** argv) {
   set_binary_mode();
   static output_stream standard_output(STDOUT_FILENO);  // static: its buffer is 64 KiB
-  map_pages_now(standard_output.buffer, output_stream::CAPACITY);
   try {
     if (take_decode_option(&argc, argv)) {
       decode(argc, argv, standard_output);

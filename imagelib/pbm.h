@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,9 @@ struct pbm_input {
   const unsigned char* next = nullptr;      // the bytes read but not yet taken:
   const unsigned char* end = nullptr;       // [next, end)
   int read_error = 0;                       // errno of a failed read
-  int rows = 0;                             // the image's height, once the header is read
+  // The size of a regular file, or SIZE_MAX where it is not known (a pipe).
+  std::size_t file_size = SIZE_MAX;
+  int rows = 0;  // the image's height, once the header is read
   int rows_read = 0;
   const kernel_set* kernels = nullptr;  // which read rows; nullptr for the best
 };

@@ -31,12 +31,15 @@ ssize_t read_some(int fd, unsigned char* to, std::size_t count) {
 
 // A directory opens, on some systems even for reading, but holds no image:
 // it is refused as it is opened, named or as standard input.
-void refuse_directory(pbm_input& input) {
+// Refuses a directory, and notes a regular file's size.
+void check_file(pbm_input& input) {
   struct stat status;
-  if (fstat(input.fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstat(input.fd, &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
     pm_close(input);
     fail(input, std::string("cannot open: ") + std::strerror(EISDIR));
   }
+  if (S_ISREG(status.st_mode)) input.file_size = static_cast<std::size_t>(status.st_size);
 }
 
 }  // namespace
@@ -92,20 +95,22 @@ pbm_input pm_openr(const char* name) {
   if (std::strcmp(name, "-") == 0) {
     input.name = "standard input";
     input.fd = STDIN_FILENO;
-    refuse_directory(input);
+    check_file(input);
   } else {
     input.name = shown_name(name);
     input.fd = open(name, O_RDONLY | O_BINARY);
     if (input.fd < 0) fail(input, std::string("cannot open: ") + std::strerror(errno));
     input.owns_fd = true;
-    refuse_directory(input);
+    check_file(input);
   }
   input.buffer.reset(new (std::nothrow) unsigned char[INPUT_BUFFER_SIZE]);
   if (!input.buffer) {
     pm_close(input);
     fail(input, "out of memory for the input buffer");
   }
-  map_pages_now(input.buffer.get(), INPUT_BUFFER_SIZE);
+  // A small file would not fill the buffer: mapping in what it leaves
+  // unused costs more than the few first stores it saves.
+  map_pages_now(input.buffer.get(), std::min(INPUT_BUFFER_SIZE, input.file_size));
   input.next = input.end = input.buffer.get();
   return input;
 }
