@@ -68,6 +68,9 @@ struct avx512_family {
   static bool runs_short(const block_runs& runs, std::uint64_t written) {
     return run_codes_avx512::runs_short(runs, written);
   }
+  static std::uint64_t long_runs(const block_runs& runs, std::uint64_t written) {
+    return run_codes_avx512::long_runs(runs, written);
+  }
   static unsigned char* write_run_codes(unsigned char* cursor, const block_runs& runs,
                                         std::uint64_t written, std::uint64_t starts) {
     return run_codes_avx512::write_run_codes(cursor, runs, written, starts);

@@ -70,10 +70,13 @@ ATKRASTER_TARGET_AVX512 inline block_runs measure_block_runs(const std::uint8_t*
 }
 
 // True if none of the runs starting at the set bits of `written` is over
-// SHORT_RUN bytes: longer runs are rare enough to leave to the run-by-run
-// scan.
+// SHORT_RUN bytes, the longest that write_run_codes writes; and which are.
 ATKRASTER_TARGET_AVX512 inline bool runs_short(const block_runs& runs, std::uint64_t written) {
   return _mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)) == 0;
+}
+ATKRASTER_TARGET_AVX512 inline std::uint64_t long_runs(const block_runs& runs,
+                                                       std::uint64_t written) {
+  return _cvtmask64_u64(_mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)));
 }
 
 // Writes the codes of the runs starting at the set bits of `written`, all

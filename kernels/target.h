@@ -12,8 +12,10 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define ATKRASTER_ALWAYS_INLINE inline __attribute__((always_inline))
+#define ATKRASTER_NEVER_INLINE __attribute__((noinline))
 #else
 #define ATKRASTER_ALWAYS_INLINE inline
+#define ATKRASTER_NEVER_INLINE
 #endif
 
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && ATKRASTER_KERNELS_LEVEL >= 1

@@ -12,7 +12,7 @@
 //                           together: then also its own pack_block (which
 //                           need find only the repeats) and load_block
 //                           (the same from packed bytes), measure_block_runs,
-//                           runs_short and write_run_codes
+//                           runs_short, long_runs and write_run_codes
 //
 // Bytes packed from pixels are mirrored (see pixel_packing.h), and so are
 // those of raw rows for a family that writes run codes itself, which works
@@ -174,7 +174,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
     return;
   }
   block.masks = S::whole_block(source, block.bytes);
-  if constexpr (F::WRITES_RUN_CODES) return;  // digits are made if needed
+  if constexpr (F::WRITES_RUN_CODES) return;  // its codes are made without them
   // Digits are only read for lone bytes; without any, what is copied is
   // never counted.
   if (~block.masks.not_lone != 0) write_hex<F, S>(block.bytes + 1, BLOCK, block.digits);
@@ -250,19 +250,38 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table
   out.used = static_cast<std::size_t>(cursor - out.buffer);
 }
 
+// Writes the codes of the runs starting at the set bits of `written`, some
+// too long for the vector writer: those one by one between the others. Out
+// of line, as it is rare, and the common path runs faster without it.
+template <class F>
+ATKRASTER_NEVER_INLINE unsigned char* write_runs_long_and_short(
+    output_stream& out, unsigned char* cursor, const prepared_block& block,
+    const typename F::block_runs& found, std::uint64_t written, std::uint64_t bounds) {
+  std::uint64_t rest = written;
+  for (std::uint64_t longs = F::long_runs(found, written); longs != 0; longs &= longs - 1) {
+    const auto at = static_cast<std::uint32_t>(__builtin_ctzll(longs));
+    cursor = F::write_run_codes(cursor, found, rest & ((std::uint64_t{1} << at) - 1), bounds);
+    const auto length = static_cast<std::uint32_t>(__builtin_ctzll(bounds >> at >> 1)) + 1;
+    out.used = static_cast<std::size_t>(cursor - out.buffer);
+    write_run(out, MIRRORED_TO_BYTE[block.bytes[1 + at]], length);
+    cursor = reserve_block_room(out);
+    rest &= ~std::uint64_t{0} << at << 1;
+  }
+  return F::write_run_codes(cursor, found, rest, bounds);
+}
+
 // Writes the codes of the runs in bytes [first, BLOCK) of a packed block,
 // finding them all at once: the open run is closed at the first start
 // (taking in the bytes before it), the runs between are written together,
-// and the last run stays open. Writes nothing and returns false if one of
-// the runs between is too long to be written so.
+// and the last run stays open.
 template <class F>
-ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code_table& codes,
+ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out, const run_code_table& codes,
                                               open_run& run, const prepared_block& block,
                                               std::uint32_t first) {
   const std::uint64_t starts = ~block.masks.repeats & (~std::uint64_t{0} << first);
   if (starts == 0) {
     run.count += BLOCK - first;
-    return true;
+    return;
   }
   const std::uint64_t continues = ~(starts >> first) & 1;
   // A run begins at `first`: the open run's end, if that goes on into it.
@@ -271,16 +290,18 @@ ATKRASTER_ALWAYS_INLINE bool write_block_runs(output_stream& out, const run_code
   // All but the open run's end and the last run, which stays open.
   const std::uint64_t written = bounds & ~(std::uint64_t{1} << last_start) & ~(continues << first);
   const auto found = F::measure_block_runs(block.bytes + 1, bounds);
-  if (!F::runs_short(found, written)) return false;
 
   const auto first_end = static_cast<std::uint32_t>(
       __builtin_ctzll((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
   run.count += static_cast<std::uint32_t>(continues) * first_end;
   unsigned char* cursor = close_run(out, reserve_block_room(out), codes, run);
-  cursor = F::write_run_codes(cursor, found, written, bounds);
+  if (F::runs_short(found, written)) {
+    cursor = F::write_run_codes(cursor, found, written, bounds);
+  } else {
+    cursor = write_runs_long_and_short<F>(out, cursor, block, found, written, bounds);
+  }
   run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
   out.used = static_cast<std::size_t>(cursor - out.buffer);
-  return true;
 }
 
 inline run_state left_open(const open_run& run) {
@@ -314,11 +335,10 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
     }
     for (std::size_t b = 0; b < ready; ++b) {
       if constexpr (F::WRITES_RUN_CODES) {
-        if (write_block_runs<F>(out, codes, run, blocks[b], 0)) continue;
-        blocks[b].masks = find_runs<F>(blocks[b].bytes);
-        write_hex<F, S>(blocks[b].bytes + 1, BLOCK, blocks[b].digits);
+        write_block_runs<F>(out, codes, run, blocks[b], 0);
+      } else {
+        scan_block<S>(out, codes, run, blocks[b], BLOCK);
       }
-      scan_block<S>(out, codes, run, blocks[b], BLOCK);
     }
   }
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
@@ -328,7 +348,8 @@ ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsi
       if (bytes >= BLOCK) {
         blocks[0].bytes[0] = 0;
         blocks[0].masks = S::whole_block(row + S::STEP * (bytes - BLOCK), blocks[0].bytes);
-        if (write_block_runs<F>(out, codes, run, blocks[0], BLOCK - rest)) return left_open(run);
+        write_block_runs<F>(out, codes, run, blocks[0], BLOCK - rest);
+        return left_open(run);
       }
     }
     prepare_short_block<F, S>(blocks[0], row, bytes, rest, byte_before);
