@@ -30,8 +30,8 @@ ssize_t read_some(int fd, unsigned char* to, std::size_t count) {
 }
 
 // A directory opens, on some systems even for reading, but holds no image:
-// it is refused as it is opened, named or as standard input.
-// Refuses a directory, and notes a regular file's size.
+// it is refused as it is opened, named or as standard input. A regular
+// file's size is noted, for how much of the buffers to map in.
 void check_file(pbm_input& input) {
   struct stat status;
   if (fstat(input.fd, &status) != 0) return;
