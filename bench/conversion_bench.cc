@@ -3,7 +3,8 @@
 // round, and prints the medians: converting each image, then decoding the
 // datastreams of the raw ones with -d, then starting up on a 1 by 1 image
 // against an empty program. The baseline and the empty program are linked
-// statically, as the limit the program could reach.
+// statically, as the limit the program could reach. Every program runs from
+// a copy made next to the images.
 //   conversion_bench [--rounds N] [--seed S] [--keep] [--compare NAME=PATH]...
 #include <fcntl.h>
 #include <sched.h>
@@ -69,6 +70,27 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Copies the program at `from` to `to`, runnable; returns `to`. Every program
+// is timed from a copy written the same way, just before: how a binary's file
+// happens to sit in the page cache moves its start-up by several per cent.
+std::string copy_program(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (in == nullptr || out == nullptr) {
+    std::fprintf(stderr, "conversion_bench: cannot copy %s to %s\n", from.c_str(), to.c_str());
+    std::exit(1);
+  }
+  char buffer[1 << 16];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    std::fwrite(buffer, 1, got, out);
+  std::fclose(in);
+  if (std::fclose(out) != 0 || chmod(to.c_str(), 0755) != 0) {
+    std::fprintf(stderr, "conversion_bench: cannot copy %s to %s\n", from.c_str(), to.c_str());
+    std::exit(1);
+  }
+  return to;
+}
+
 std::vector<bench_input> make_inputs(const std::string& dir, std::uint64_t seed) {
   std::vector<bench_input> inputs;
   auto add = [&](const char* name, const char* file,
@@ -96,9 +118,10 @@ struct timed_program {
 
 // Times each program against the baseline (the same input read, as many
 // bytes written), all interleaved round by round; one table line each.
-void time_against_baseline(const bench_input& input, const std::vector<timed_program>& programs,
+void time_against_baseline(const bench_input& input, const std::string& io_baseline,
+                           const std::vector<timed_program>& programs,
                            const std::vector<std::string>& options, int rounds) {
-  const std::vector<std::string> baseline = {IO_BASELINE_BINARY, input.path,
+  const std::vector<std::string> baseline = {io_baseline, input.path,
                                              std::to_string(input.output_bytes)};
   std::vector<double> baseline_times;
   std::vector<std::vector<double>> times(programs.size()), ratios(programs.size());
@@ -123,7 +146,8 @@ void time_against_baseline(const bench_input& input, const std::vector<timed_pro
 
 // Start-up: each program on a 1 by 1 image against a program that does
 // nothing at all.
-void time_start_up(const std::string& dir, const std::vector<timed_program>& programs, int rounds) {
+void time_start_up(const std::string& dir, const std::string& empty_program,
+                   const std::vector<timed_program>& programs, int rounds) {
   const std::string path = dir + "/one-pixel.pbm";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fputs("P1 1 1 1\n", file);
@@ -131,7 +155,7 @@ void time_start_up(const std::string& dir, const std::vector<timed_program>& pro
   std::vector<double> empty_times;
   std::vector<std::vector<double>> times(programs.size()), ratios(programs.size());
   for (int round = 0; round < 5 * rounds; ++round) {
-    empty_times.push_back(run_timed({EMPTY_PROGRAM_BINARY}, "/dev/null"));
+    empty_times.push_back(run_timed({empty_program}, "/dev/null"));
     for (std::size_t p = 0; p < programs.size(); ++p) {
       times[p].push_back(run_timed({programs[p].path, path}, "/dev/null"));
       ratios[p].push_back(times[p].back() / empty_times.back());
@@ -204,15 +228,20 @@ int main(int argc, char** argv) {
   char dir_template[] = "/tmp/atkraster-bench-XXXXXX";
   const std::string dir = mkdtemp(dir_template);
   std::vector<bench_input> inputs = make_inputs(dir, seed);
+  const std::string io_baseline = copy_program(IO_BASELINE_BINARY, dir + "/io_baseline");
+  const std::string empty_program = copy_program(EMPTY_PROGRAM_BINARY, dir + "/empty_program");
+  for (std::size_t p = 0; p < programs.size(); ++p)
+    programs[p].path = copy_program(programs[p].path, dir + "/program-" + std::to_string(p));
+  const std::string& atkraster = programs[0].path;
 
   const char* const HEADINGS = "%-18s %-10s %9s %11s %11s %8s %7s\n";
   std::printf(HEADINGS, "input", "program", "input MB", "time", "I/O only", "MB/s", "ratio");
   std::vector<bench_input> datastreams;
   for (bench_input& input : inputs) {
     const std::string converted = input.path + ".atk";
-    run_timed({ATKRASTER_BINARY, input.path}, converted.c_str());  // also warms the cache
+    run_timed({atkraster, input.path}, converted.c_str());  // also warms the cache
     input.output_bytes = file_size(converted);
-    time_against_baseline(input, programs, {}, rounds);
+    time_against_baseline(input, io_baseline, programs, {}, rounds);
     if (input.name.find("P4") != std::string::npos)
       datastreams.push_back({input.name, converted, input.output_bytes, input.input_bytes});
   }
@@ -220,10 +249,10 @@ int main(int argc, char** argv) {
   std::printf(HEADINGS, "decoding (-d)", "program", "input MB", "time", "I/O only", "MB/s",
               "ratio");
   for (bench_input& datastream : datastreams) {
-    run_timed({ATKRASTER_BINARY, "-d", datastream.path}, "/dev/null");
-    time_against_baseline(datastream, programs, {"-d"}, rounds);
+    run_timed({atkraster, "-d", datastream.path}, "/dev/null");
+    time_against_baseline(datastream, io_baseline, programs, {"-d"}, rounds);
   }
-  time_start_up(dir, programs, rounds);
+  time_start_up(dir, empty_program, programs, rounds);
   std::printf(
       "(medians of %d interleaved rounds, start-up of %d; output to /dev/null;\n"
       " ratio = program / I/O only, or / empty program)\n",
@@ -236,6 +265,10 @@ int main(int argc, char** argv) {
       unlink(input.path.c_str());
       unlink((input.path + ".atk").c_str());
     }
+    for (const std::string& path : {io_baseline, empty_program})
+      unlink(path.c_str());
+    for (const timed_program& program : programs)
+      unlink(program.path.c_str());
     rmdir(dir.c_str());
   }
   return 0;
