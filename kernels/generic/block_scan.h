@@ -262,10 +262,22 @@ ATKRASTER_NEVER_INLINE unsigned char* write_runs_long_and_short(
     const auto at = static_cast<std::uint32_t>(__builtin_ctzll(longs));
     cursor = F::write_run_codes(cursor, found, rest & ((std::uint64_t{1} << at) - 1), bounds);
     const auto length = static_cast<std::uint32_t>(__builtin_ctzll(bounds >> at >> 1)) + 1;
-    out.used = static_cast<std::size_t>(cursor - out.buffer);
-    write_run(out, MIRRORED_TO_BYTE[block.bytes[1 + at]], length);
-    cursor = reserve_block_room(out);
     rest &= ~std::uint64_t{0} << at << 1;
+    const std::uint8_t byte = MIRRORED_TO_BYTE[block.bytes[1 + at]];
+    if (byte == 0x00 || byte == 0xFF) {
+      // Under 64 bytes: up to three full letters, stored as four, and the
+      // last letter over the fourth.
+      static_assert((BLOCK - 2) / MAX_SOLID_RUN < 4, "a run inside a block is under 64 bytes");
+      const char one = byte == 0x00 ? WHITE_RUN_BASE + 1 : BLACK_RUN_BASE + 1;
+      std::memset(cursor, one + MAX_SOLID_RUN - 1, 4);
+      const std::uint32_t full = (length - 1) / MAX_SOLID_RUN;
+      cursor[full] = static_cast<unsigned char>(one + (length - 1) % MAX_SOLID_RUN);
+      cursor += full + 1;
+      continue;
+    }
+    out.used = static_cast<std::size_t>(cursor - out.buffer);
+    write_run(out, byte, length);
+    cursor = reserve_block_room(out);
   }
   return F::write_run_codes(cursor, found, rest, bounds);
 }
