@@ -65,9 +65,6 @@ struct avx512_family {
   static block_runs measure_block_runs(const std::uint8_t* block, std::uint64_t starts) {
     return run_codes_avx512::measure_block_runs(block, starts);
   }
-  static bool runs_short(const block_runs& runs, std::uint64_t written) {
-    return run_codes_avx512::runs_short(runs, written);
-  }
   static std::uint64_t long_runs(const block_runs& runs, std::uint64_t written) {
     return run_codes_avx512::long_runs(runs, written);
   }

@@ -69,11 +69,8 @@ ATKRASTER_TARGET_AVX512 inline block_runs measure_block_runs(const std::uint8_t*
   return {_mm512_sub_epi8(next, load(EACH_INDEX)), _mm512_loadu_si512(block)};
 }
 
-// True if none of the runs starting at the set bits of `written` is over
-// SHORT_RUN bytes, the longest that write_run_codes writes; and which are.
-ATKRASTER_TARGET_AVX512 inline bool runs_short(const block_runs& runs, std::uint64_t written) {
-  return _mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)) == 0;
-}
+// Which of the runs starting at the set bits of `written` are over
+// SHORT_RUN bytes, the longest that write_run_codes writes.
 ATKRASTER_TARGET_AVX512 inline std::uint64_t long_runs(const block_runs& runs,
                                                        std::uint64_t written) {
   return _cvtmask64_u64(_mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)));

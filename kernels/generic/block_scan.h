@@ -12,7 +12,7 @@
 //                           together: then also its own pack_block (which
 //                           need find only the repeats) and load_block
 //                           (the same from packed bytes), measure_block_runs,
-//                           runs_short, long_runs and write_run_codes
+//                           long_runs and write_run_codes
 //
 // Bytes packed from pixels are mirrored (see pixel_packing.h), and so are
 // those of raw rows for a family that writes run codes itself, which works
@@ -256,9 +256,10 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, const run_code_table
 template <class F>
 ATKRASTER_NEVER_INLINE unsigned char* write_runs_long_and_short(
     output_stream& out, unsigned char* cursor, const prepared_block& block,
-    const typename F::block_runs& found, std::uint64_t written, std::uint64_t bounds) {
+    const typename F::block_runs& found, std::uint64_t written, std::uint64_t longs,
+    std::uint64_t bounds) {
   std::uint64_t rest = written;
-  for (std::uint64_t longs = F::long_runs(found, written); longs != 0; longs &= longs - 1) {
+  for (; longs != 0; longs &= longs - 1) {
     const auto at = static_cast<std::uint32_t>(__builtin_ctzll(longs));
     cursor = F::write_run_codes(cursor, found, rest & ((std::uint64_t{1} << at) - 1), bounds);
     const auto length = static_cast<std::uint32_t>(__builtin_ctzll(bounds >> at >> 1)) + 1;
@@ -307,10 +308,10 @@ ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out, const run_code
       __builtin_ctzll((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
   run.count += static_cast<std::uint32_t>(continues) * first_end;
   unsigned char* cursor = close_run(out, reserve_block_room(out), codes, run);
-  if (F::runs_short(found, written)) {
+  if (const std::uint64_t longs = F::long_runs(found, written); longs == 0) {
     cursor = F::write_run_codes(cursor, found, written, bounds);
   } else {
-    cursor = write_runs_long_and_short<F>(out, cursor, block, found, written, bounds);
+    cursor = write_runs_long_and_short<F>(out, cursor, block, found, written, longs, bounds);
   }
   run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
   out.used = static_cast<std::size_t>(cursor - out.buffer);
