@@ -124,11 +124,13 @@ pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, st
 }
 
 void pm_close(pbm_input& input) {
-  // Bytes read past the image go back where the input can seek, so that the
-  // next reader of a shared standard input starts right after the image.
-  if (input.fd >= 0 && input.next != input.end)
+  // Bytes read past the image go back where a shared input can seek, so
+  // that its next reader starts right after the image.
+  if (input.owns_fd) {
+    close(input.fd);
+  } else if (input.fd >= 0 && input.next != input.end) {
     lseek(input.fd, -static_cast<off_t>(input.end - input.next), SEEK_CUR);
-  if (input.owns_fd) close(input.fd);
+  }
   input.fd = -1;
   input.owns_fd = false;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernels/kernel_set.h"
+#include "kernels/target.h"
 #include "raster/raster_format.h"
 #include "raster/row_encoder.h"
 #include "tests/test_support.h"
@@ -293,6 +294,30 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
       }
     }
   }
+}
+
+// The sets found runnable agree with what the compiler's own check of the
+// processor says, which the registry does not use.
+TEST(KernelSets, RunnableAsTheCompilerSeesTheProcessor) {
+  std::vector<std::string> names;
+  for (const kernel_set& kernels : kernel_sets())
+    names.push_back(kernels.name);
+  const auto has = [&](const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  EXPECT_TRUE(has("portable"));
+  EXPECT_STREQ(names.back().c_str(), best_kernel_set().name);
+#if (defined(__x86_64__) || defined(__i386__)) && ATKRASTER_WITH_AVX2
+  EXPECT_EQ(__builtin_cpu_supports("avx2") != 0, has("avx2"));
+#endif
+#if defined(__x86_64__) && ATKRASTER_WITH_AVX512
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vbmi") &&
+                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
+                      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                      __builtin_cpu_supports("pclmul");
+  EXPECT_EQ(avx512, has("avx512"));
+#endif
 }
 
 }  // namespace
