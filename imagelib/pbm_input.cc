@@ -124,8 +124,9 @@ pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, st
 }
 
 void pm_close(pbm_input& input) {
-  // Bytes read past the image go back where a shared input can seek, so
-  // that its next reader starts right after the image.
+  // A file of our own is closed. From a shared input, bytes read past the
+  // image go back where it can seek, so that its next reader starts right
+  // after the image.
   if (input.owns_fd) {
     close(input.fd);
   } else if (input.fd >= 0 && input.next != input.end) {
