@@ -76,15 +76,13 @@ double median(std::vector<double> values) {
 std::string copy_program(const std::string& from, const std::string& to) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
   std::FILE* out = std::fopen(to.c_str(), "wb");
-  if (in == nullptr || out == nullptr) {
-    std::fprintf(stderr, "conversion_bench: cannot copy %s to %s\n", from.c_str(), to.c_str());
-    std::exit(1);
-  }
+  bool copied = in != nullptr && out != nullptr;
   char buffer[1 << 16];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+  for (std::size_t got; copied && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
     std::fwrite(buffer, 1, got, out);
-  std::fclose(in);
-  if (std::fclose(out) != 0 || chmod(to.c_str(), 0755) != 0) {
+  if (in != nullptr) std::fclose(in);
+  if (out != nullptr) copied = std::fclose(out) == 0 && copied;
+  if (!copied || chmod(to.c_str(), 0755) != 0) {
     std::fprintf(stderr, "conversion_bench: cannot copy %s to %s\n", from.c_str(), to.c_str());
     std::exit(1);
   }

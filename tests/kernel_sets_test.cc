@@ -189,7 +189,8 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
       if (has_stray) {
         ASSERT_LE(taken, stray) << context;
       }
-      // The pixels made are those of the characters taken, and nothing past them is touched.
+      // The pixels made are those of the characters taken, and nothing past
+      // the row's last pixel is touched.
       std::size_t pixel = 0;
       for (std::size_t i = 0; i < taken; ++i) {
         if (chars[i] == '0' || chars[i] == '1') {
