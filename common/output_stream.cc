@@ -22,7 +22,7 @@ bool flush_output(output_stream& out) {
 }
 
 void map_output_pages(output_stream& out, std::size_t input_size) {
-  constexpr std::size_t MOST_GROWTH = 16;
+  constexpr std::size_t MOST_GROWTH = 20;
   const std::size_t expected =
       input_size > SIZE_MAX / MOST_GROWTH ? SIZE_MAX : MOST_GROWTH * input_size;
   map_pages_now(out.buffer, std::min(output_stream::CAPACITY, expected));

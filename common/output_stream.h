@@ -26,8 +26,8 @@ inline void put_char(output_stream& out, char c) {
 }
 
 // Maps in at once the part of the buffer that the output of an input of
-// `input_size` bytes may fill (see map_pages_now): up to 16 times as much,
-// as a datastream's codes decode to up to 20 bytes each.
+// `input_size` bytes may fill (see map_pages_now): up to 20 times as much,
+// as a one-character code of a datastream decodes to up to 20 bytes.
 void map_output_pages(output_stream& out, std::size_t input_size);
 
 void put_text(output_stream& out, const char* text);

@@ -1,18 +1,15 @@
 #include "driver/convert.h"
 
-#include "imagelib/program_info.h"
 #include "raster/raster_format.h"
+#include "raster/row_encoder.h"
 
-void convert(int argc, char** argv, output_stream& out) {
-  pbm_init(&argc, argv);
-  if (argc > 2) pm_usage(PROGRAM_SYNOPSIS);
-  pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
-  map_output_pages(out, input.file_size);
-  convert_image(input, out, best_kernel_set());
+void convert(const std::string& file, output_stream& out, const kernel_set& kernels) {
+  pbm_input input = pm_openr(file.c_str());
+  map_output_pages(out, input.bytes.file_size);
+  convert_image(input, out, kernels);
 }
 
 void convert_image(pbm_input& input, output_stream& out, const kernel_set& kernels) {
-  input.kernels = &kernels;
   int cols = 0;
   int rows = 0;
   int format = 0;
@@ -25,8 +22,9 @@ void convert_image(pbm_input& input, output_stream& out, const kernel_set& kerne
   // read or write.
   if (cols > 0) {
     for (int row = 0; row < rows; ++row) {
-      const unsigned char* packed = pbm_readpbmrow_packed(input, pixel_row.get(), cols, format);
-      encode_packed_row_with(kernels, out, packed, cols);
+      const unsigned char* packed =
+          pbm_readpbmrow_packed(input, pixel_row.get(), cols, format, kernels);
+      encode_packed_row(out, packed, cols, kernels);
     }
   }
   pm_close(input);

@@ -1,39 +1,18 @@
 #include "driver/decode.h"
 
-#include <cstring>
-
-#include "imagelib/program_info.h"
+#include "format/datastream.h"
+#include "imagelib/pbm.h"
 #include "raster/raster_reader.h"
 
-bool take_decode_option(int* argc, char** argv) {
-  bool found = false;
-  int kept = 1;
-  int i = 1;
-  for (; i < *argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    if (std::strcmp(argv[i], "-d") == 0 || std::strcmp(argv[i], "--decode") == 0) {
-      found = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  for (; i < *argc; ++i)
-    argv[kept++] = argv[i];
-  argv[kept] = nullptr;
-  *argc = kept;
-  return found;
-}
-
-void decode(int argc, char** argv, output_stream& out) {
-  pbm_init(&argc, argv);
-  if (argc > 2) pm_usage(DECODE_SYNOPSIS);
-  pbm_input input = pm_openr(argc == 2 ? argv[1] : "-");
+void decode(const std::string& file, output_stream& out, const kernel_set& kernels) {
+  byte_input input = open_input(file.c_str());
   map_output_pages(out, input.file_size);
-  decode_rasters(input, out);
-  pm_close(input);
+  decode_rasters(input, out, kernels);
+  close_input(input);
 }
 
-void decode_rasters(pbm_input& input, output_stream& out) {
-  raster_reader reader{input};
+void decode_rasters(byte_input& input, output_stream& out, const kernel_set& kernels) {
+  raster_reader reader{input, kernels};
   raster_object raster;
   bool found = false;
   while (read_raster_start(reader, raster)) {

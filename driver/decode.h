@@ -2,19 +2,18 @@
 // image.
 #pragma once
 
+#include <string>
+
+#include "common/byte_input.h"
 #include "common/output_stream.h"
-#include "imagelib/pbm.h"
+#include "kernels/kernel_set.h"
 
-// Takes "-d" and "--decode" out of the options (those before "--"), lowering
-// *argc; returns whether there was one.
-bool take_decode_option(int* argc, char** argv);
+// Opens `file` ("-" for standard input) and writes, for every raster object
+// in it, in order, one raw PBM image. Throws on an unreadable input or bad
+// ATK data, leaving in `out` the images and rows decoded whole before the
+// fault.
+void decode(const std::string& file, output_stream& out, const kernel_set& kernels);
 
-// Takes the command line as convert() does, reads the named file or standard
-// input and writes, for every raster object in it, in order, one raw PBM
-// image. Throws pbm_error on wrong usage or an unreadable input and
-// raster_error on bad ATK data, leaving in `out` the images and rows
-// decoded whole before the fault.
-void decode(int argc, char** argv, output_stream& out);
-
-// Decodes every raster object of `input` to `out`; the loop decode() runs.
-void decode_rasters(pbm_input& input, output_stream& out);
+// Decodes every raster object of `input` to `out`, the rows' codes through
+// `kernels`; the loop decode() runs.
+void decode_rasters(byte_input& input, output_stream& out, const kernel_set& kernels);

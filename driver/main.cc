@@ -1,13 +1,14 @@
-// atkraster: converts a PBM image into an ATK raster datastream.
+// atkraster: converts a PBM image into an ATK raster datastream, and with -d
+// gets the rasters of ATK data back out as PBM images.
 #include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "driver/convert.h"
 #include "driver/decode.h"
-#include "imagelib/pbm_error.h"
-#include "imagelib/program_info.h"
-#include "raster/raster_reader.h"
+#include "driver/options.h"
+#include "imagelib/pbm.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,34 +28,44 @@ void set_binary_mode() {
 #endif
 }
 
-// What was written before a failure still goes out: the header and the
-// finished rows. Returns the exit status.
-int report_failure(output_stream& out, const char* message) {
-  flush_output(out);
-  std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, message);
-  return 1;
+void run(const command_line& command, output_stream& out) {
+  const kernel_set& kernels = best_kernel_set();
+  switch (command.action) {
+    case program_action::help:
+      put_text(out, help_text().c_str());
+      return;
+    case program_action::version:
+      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\nkernels: " +
+                     kernels.name + "\n")
+                        .c_str());
+      return;
+    case program_action::run:
+      break;
+  }
+  if (command.mode == program_mode::decode) {
+    decode(command.files[0], out, kernels);
+  } else {
+    convert(command.files[0], out, kernels);
+  }
 }
 
 }  // namespace
 
+// What was written before a failure still goes out: the header and the
+// finished rows. Every failure ends here, as one line and status 1.
 int main(int argc, char** argv) {
   set_binary_mode();
   static output_stream standard_output(STDOUT_FILENO);  // static: its buffer is 64 KiB
+  std::string failure;
   try {
-    if (take_decode_option(&argc, argv)) {
-      decode(argc, argv, standard_output);
-    } else {
-      convert(argc, argv, standard_output);
-    }
-  } catch (const pbm_error& error) {
-    return report_failure(standard_output, error.what());
-  } catch (const raster_error& error) {
-    return report_failure(standard_output, error.what());
+    pbm_init(&argc, argv);
+    run(parse_command_line(argc, argv), standard_output);
+  } catch (const atkraster_error& error) {
+    failure = error.what();
   }
-  if (!flush_output(standard_output)) {
-    std::fprintf(stderr, "%s: error writing standard output: %s\n", PROGRAM_NAME,
-                 std::strerror(standard_output.error));
-    return 1;
-  }
-  return 0;
+  if (!flush_output(standard_output) && failure.empty())
+    failure = std::string("error writing standard output: ") + std::strerror(standard_output.error);
+  if (failure.empty()) return 0;
+  std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, failure.c_str());
+  return 1;
 }

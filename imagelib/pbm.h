@@ -1,8 +1,7 @@
-// Our image layer: the operations the drivers call to take the command line,
-// read a PBM image one row at a time and write one. Every failure is thrown
-// as pbm_error; nothing here prints or ends the process, except --help and
-// --version, which pbm_init answers itself: it exits 0, or 1 with a message
-// if the answer cannot be written.
+// Our image layer: the operations the drivers call to read a PBM image one
+// row at a time and to write one. Every failure is thrown as pbm_error (an
+// input that cannot be opened or read as input_error); nothing here prints
+// or ends the process.
 #pragma once
 
 #include <cstddef>
@@ -10,45 +9,36 @@
 #include <memory>
 #include <string>
 
+#include "common/byte_input.h"
+#include "common/error.h"
 #include "common/output_stream.h"
-#include "imagelib/pbm_error.h"
 #include "kernels/kernel_set.h"
+
+// A fault in a PBM image, or wrong usage; its text says what is wrong and
+// where ("photo.pbm: premature end of file in row 3 of 40").
+class pbm_error : public atkraster_error {
+ public:
+  using atkraster_error::atkraster_error;
+};
 
 // The two-byte magic numbers, as the format code that the header read returns.
 constexpr int PBM_PLAIN_FORMAT = ('P' << 8) | '1';  // '0' and '1' characters
 constexpr int PBM_RAW_FORMAT = ('P' << 8) | '4';    // eight pixels a byte
 
-// An open input, read through a buffer of our own so that rows can be taken
-// straight from it, and what error messages need to say where they are.
+// An open image: its bytes, and which row comes next, for messages.
 struct pbm_input {
-  std::string name;  // the path, or "standard input"
-  int fd = -1;       // where more bytes come from; -1 for bytes in memory
-  bool owns_fd = false;
-  std::unique_ptr<unsigned char[]> buffer;  // INPUT_BUFFER_SIZE bytes, for fd
-  const unsigned char* next = nullptr;      // the bytes read but not yet taken:
-  const unsigned char* end = nullptr;       // [next, end)
-  int read_error = 0;                       // errno of a failed read
-  // The size of a regular file, or SIZE_MAX where it is not known (a pipe).
-  std::size_t file_size = SIZE_MAX;
+  byte_input bytes;
   int rows = 0;  // the image's height, once the header is read
   int rows_read = 0;
-  const kernel_set* kernels = nullptr;  // which read rows; nullptr for the best
 };
 
-constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
-
-// The kernel set that reads the input's rows.
-inline const kernel_set& kernels_of(const pbm_input& input) {
-  return input.kernels != nullptr ? *input.kernels : best_kernel_set();
-}
-
-// Acts on the options: -h/--help and --version print and exit 0; "--" ends the
-// options and is removed; any other argument starting with '-' (but "-") is
-// an unknown option. Leaves the remaining arguments in argv, lowering *argc.
+// Starts the image layer with the command line. The layer takes no options
+// of its own, so the arguments are left as they are.
 void pbm_init(int* argc, char** argv);
 
-// Reports wrong usage with the program's synopsis. Never returns.
-[[noreturn]] void pm_usage(const char* synopsis);
+// Reports wrong usage: more files than `usage_line` ("atkraster [pbmfile]")
+// allows. Never returns.
+[[noreturn]] void pm_usage(const std::string& usage_line);
 
 // Opens `name` for reading; "-" is standard input.
 pbm_input pm_openr(const char* name);
@@ -68,16 +58,18 @@ struct row_deleter {
 using row_buffer = std::unique_ptr<unsigned char[], row_deleter>;
 row_buffer pm_allocrow(int count, std::size_t size);
 
-// Fills row[0..cols) with 0 (white) or 1 (black). Throws on short or bad data.
-void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
-
-// Reads a row of `cols` pixels packed eight a byte, leftmost in the high bit:
-// the padding bits of the last byte are 0 from a plain row, and as the file
-// has them from a raw one. Returns where its (cols + 7) / 8 bytes are: in
-// `row`, a pixel row of `cols` bytes (pm_allocrow), or, for a raw row, in the
-// input's buffer until the next read. Throws on short or bad data.
+// Reads a row of `cols` pixels packed eight a byte, leftmost in the high bit,
+// a plain row through `kernels`: the padding bits of the last byte are 0 from
+// a plain row, and as the file has them from a raw one. Returns where its
+// (cols + 7) / 8 bytes are: in `row`, a pixel row of `cols` bytes
+// (pm_allocrow), or, for a raw row, in the input's buffer until the next
+// read. Throws on short or bad data. The path the program runs.
 const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row, int cols,
-                                           int format);
+                                           int format, const kernel_set& kernels);
+
+// Fills row[0..cols) with 0 (white) or 1 (black): the packed row, read with
+// the best kernel set, unpacked. Throws on short or bad data.
+void pbm_readpbmrow(pbm_input& input, unsigned char* row, int cols, int format);
 
 // Closes the input unless it is standard input or memory.
 void pm_close(pbm_input& input);

@@ -1,19 +1,18 @@
 #include <cstdint>
 #include <string>
 
-#include "imagelib/input_buffer.h"
-#include "imagelib/input_failure.h"
+#include "common/whitespace.h"
 #include "imagelib/pbm.h"
-#include "imagelib/pbm_whitespace.h"
+#include "imagelib/pbm_failure.h"
 
 namespace {
 
 constexpr std::int32_t MAX_DIMENSION = INT32_MAX;
 
 int read_format(pbm_input& input) {
-  const int first = next_byte(input);
+  const int first = next_byte(input.bytes);
   if (first == EOF) fail_short_read(input, "empty input, not a PBM image");
-  const int second = next_byte(input);
+  const int second = next_byte(input.bytes);
   if (first == 'P') {
     switch (second) {
       case '1':
@@ -38,12 +37,12 @@ int read_format(pbm_input& input) {
 // returns the first other character (or EOF).
 int skip_space_and_comments(pbm_input& input) {
   for (;;) {
-    int c = next_byte(input);
+    int c = next_byte(input.bytes);
     if (c == '#') {
       while (c != '\n' && c != '\r' && c != EOF)
-        c = next_byte(input);
+        c = next_byte(input.bytes);
     }
-    if (!is_pbm_space(c) || c == EOF) return c;
+    if (!is_space(c) || c == EOF) return c;
   }
 }
 
@@ -58,17 +57,17 @@ std::int32_t read_dimension(pbm_input& input, const char* field, field_end end) 
   if (c == EOF) fail_short_read(input, std::string("premature end of file: missing ") + field);
   if (c < '0' || c > '9') fail(input, std::string("malformed ") + field + ": not a number");
   std::int32_t value = 0;
-  for (; c >= '0' && c <= '9'; c = next_byte(input)) {
+  for (; c >= '0' && c <= '9'; c = next_byte(input.bytes)) {
     const int digit = c - '0';
     if (value > (MAX_DIMENSION - digit) / 10)
       fail(input, std::string(field) + " too large (at most 2147483647)");
     value = value * 10 + digit;
   }
-  if (end == field_end::one_space && c != EOF && !is_pbm_space(c))
+  if (end == field_end::one_space && c != EOF && !is_space(c))
     fail(input, std::string("malformed ") + field + ": not followed by whitespace");
-  if (c != EOF && !is_pbm_space(c) && c != '#')
+  if (c != EOF && !is_space(c) && c != '#')
     fail(input, std::string("malformed ") + field + ": not a number");
-  give_back(input, c);
+  give_back(input.bytes, c);
   return value;
 }
 
@@ -79,10 +78,10 @@ void pbm_readpbminit(pbm_input& input, int* cols, int* rows, int* format) {
   *cols = read_dimension(input, "width", field_end::space_or_comment);
   if (*format == PBM_RAW_FORMAT) {
     *rows = read_dimension(input, "height", field_end::one_space);
-    next_byte(input);  // the one whitespace character, or the end of the input
+    next_byte(input.bytes);  // the one whitespace character, or the end of the input
   } else {
     *rows = read_dimension(input, "height", field_end::space_or_comment);
-    give_back(input, skip_space_and_comments(input));
+    give_back(input.bytes, skip_space_and_comments(input));
   }
   input.rows = *rows;
   input.rows_read = 0;

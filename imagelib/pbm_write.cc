@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/datastream.h"
 #include "imagelib/pbm.h"
 
 void pbm_writepbminit(output_stream& out, int cols, int rows) {
@@ -12,7 +13,7 @@ void pbm_writepbminit(output_stream& out, int cols, int rows) {
 }
 
 unsigned char* pbm_rowroom_packed(output_stream& out, int cols, std::size_t slack) {
-  const std::size_t bytes = (static_cast<std::size_t>(cols) + 7) / 8;
+  const std::size_t bytes = packed_size(cols);
   if (cols <= 0 || bytes + slack > output_stream::CAPACITY) return nullptr;
   return output_room(out, bytes + slack);
 }
@@ -20,10 +21,10 @@ unsigned char* pbm_rowroom_packed(output_stream& out, int cols, std::size_t slac
 void pbm_writepbmrow_packed(output_stream& out, const unsigned char* packed, int cols) {
   if (cols <= 0) return;
   const std::size_t full_bytes = static_cast<std::size_t>(cols) / 8;
+  const bool partial_last = cols % 8 != 0;
   if (packed == out.buffer + out.used) {  // built in place
     out.used += full_bytes;
-    if (const int spare_bits = 8 - cols % 8; spare_bits != 8)
-      out.buffer[out.used++] &= static_cast<unsigned char>(0xFF << spare_bits);
+    if (partial_last) out.buffer[out.used++] &= last_byte_mask(cols);
     return;
   }
   for (std::size_t done = 0; done < full_bytes;) {
@@ -32,6 +33,5 @@ void pbm_writepbmrow_packed(output_stream& out, const unsigned char* packed, int
     out.used += chunk;
     done += chunk;
   }
-  if (const int spare_bits = 8 - cols % 8; spare_bits != 8)
-    put_char(out, static_cast<char>(packed[full_bytes] & (0xFF << spare_bits)));
+  if (partial_last) put_char(out, static_cast<char>(packed[full_bytes] & last_byte_mask(cols)));
 }

@@ -1,12 +1,11 @@
 // The AVX2 kernels, 32 bytes a vector, for x86 processors since Haswell;
 // chosen when the program runs, so each function carries its own target.
-#include "kernels/sse2.h"
+#include "kernels/target.h"
 
 #if ATKRASTER_WITH_AVX2
 #include <immintrin.h>
 
 #include "kernels/generic/prerequisites.h"
-#include "raster/pixel_packing.h"
 
 ATKRASTER_TARGET_REGION(ATKRASTER_AVX2_TARGET)
 namespace {
@@ -14,9 +13,6 @@ namespace {
 struct avx2_family {
   using vec = __m256i;
   static constexpr std::size_t WIDTH = 32;
-  static constexpr std::size_t UNPACK_BYTES = 16;
-  static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_DECODER = false;
 
   static vec load(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -44,12 +40,14 @@ struct avx2_family {
     return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
   }
 
+  // Movemask gathers pixel i of each 32 into bit i, so the bytes come out
+  // mirrored, their first pixel in the low bit.
   static vec pack(const unsigned char* pixels) {
     int masks[8];
     for (int j = 0; j < 8; ++j)
       masks[j] = _mm256_movemask_epi8(_mm256_slli_epi16(load(pixels + 32 * j), 7));
-    return _mm256_setr_epi32(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5], masks[6],
-                             masks[7]);
+    return mirror(_mm256_setr_epi32(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5],
+                                    masks[6], masks[7]));
   }
   static std::uint8_t last_lane(vec v) {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(v, 31));
@@ -63,16 +61,14 @@ struct avx2_family {
     return _mm256_or_si256(_mm256_shuffle_epi8(low_to_high, low_nibbles(v)),
                            _mm256_shuffle_epi8(_mm256_srli_epi16(low_to_high, 4), high_nibbles(v)));
   }
-  // Each byte's two digits by byte shuffles from a table of 16: for a
-  // mirrored byte, MIRRORED_NIBBLE_DIGITS by its low nibble first, and for a
-  // packed one the hex digits by its high nibble first. Unpacking works
-  // within halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
-  static void write_digits(vec first_nibbles, vec second_nibbles, const char* table16,
-                           char* digits) {
+  // Each byte's two digits by byte shuffles from the table of hex digits,
+  // high nibble first. Unpacking works within halves: bytes 0-7 and 16-23,
+  // then 8-15 and 24-31.
+  static void hex(vec v, char* digits) {
     const vec table =
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table16)));
-    const vec first = _mm256_shuffle_epi8(table, first_nibbles);
-    const vec second = _mm256_shuffle_epi8(table, second_nibbles);
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hex_digits)));
+    const vec first = _mm256_shuffle_epi8(table, high_nibbles(v));
+    const vec second = _mm256_shuffle_epi8(table, low_nibbles(v));
     const vec low = _mm256_unpacklo_epi8(first, second);
     const vec high = _mm256_unpackhi_epi8(first, second);
     auto* out = reinterpret_cast<unsigned char*>(digits);
@@ -81,36 +77,6 @@ struct avx2_family {
   }
   static vec low_nibbles(vec v) { return _mm256_and_si256(v, splat(0x0F)); }
   static vec high_nibbles(vec v) { return low_nibbles(_mm256_srli_epi16(v, 4)); }
-  static void hex(vec mirrored, char* digits) {
-    write_digits(low_nibbles(mirrored), high_nibbles(mirrored), MIRRORED_NIBBLE_DIGITS, digits);
-  }
-  static void hex_packed(vec packed, char* digits) {
-    write_digits(high_nibbles(packed), low_nibbles(packed), hex_digits, digits);
-  }
-  static bool all_white(const unsigned char* pixels) {
-    vec any = _mm256_setzero_si256();
-    for (std::size_t i = 0; i < 8 * BLOCK; i += 32)
-      any = _mm256_or_si256(any, load(pixels + i));
-    return _mm256_testz_si256(any, any) != 0;
-  }
-
-  // Sixteen bytes in both halves of a register; each shuffle spreads four
-  // of them over 32 lanes, one byte to eight lanes.
-  static void unpack(const unsigned char* packed_bytes, unsigned char* pixels) {
-    const vec bit_of_lane =
-        _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32,
-                         16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
-    const vec packed = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed_bytes)));
-    for (int j = 0; j < 4; ++j) {
-      const vec index =
-          _mm256_add_epi8(_mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
-                                           2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3),
-                          splat(static_cast<std::uint8_t>(4 * j)));
-      const vec bits = _mm256_shuffle_epi8(packed, index);
-      store(pixels + 32 * j, _mm256_min_epu8(_mm256_and_si256(bits, bit_of_lane), splat(1)));
-    }
-  }
 
   // A digit's value is its low four bits, plus 9 for 'a'..'f'; a multiply
   // and add of each pair makes its byte, and a pack puts the bytes in order

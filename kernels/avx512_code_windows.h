@@ -1,6 +1,6 @@
-// Decoding the plain codes of a row 64 characters at a time with AVX-512
-// byte permutes and compresses: what rows of many short codes (dithering,
-// noise) need.
+// The AVX-512 family's own decoder: the plain codes of a row, 64 characters
+// at a time, with byte permutes and compresses, which is what rows of many
+// short codes (dithering, noise) need.
 //
 // All that a window's codes need is worked out for the whole window at
 // once: where codes start and lone bytes' digits pair up, where the first
@@ -11,24 +11,25 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "kernels/avx512_run_codes.h"
+#include "format/datastream.h"
+#include "kernels/avx512_vectors.h"
 #include "kernels/kernel_set.h"
-#include "raster/row_codes.h"
 
 #if ATKRASTER_WITH_AVX512
 #include <immintrin.h>
 
 namespace code_windows_avx512 {
 
-using run_codes_avx512::byte_vector;
-using run_codes_avx512::bytes_of;
-using run_codes_avx512::load;
-using run_codes_avx512::make_bytes;
-using run_codes_avx512::ONE_ON;
+using avx512_vectors::byte_vector;
+using avx512_vectors::bytes_of;
+using avx512_vectors::load;
+using avx512_vectors::make_bytes;
+using avx512_vectors::ONE_ON;
 
 // How many bytes the code starting with character c gives, 0 for
 // characters that start no code; and the value of c as a hex digit.
@@ -54,7 +55,7 @@ alignas(64) inline constexpr char_table NIBBLES = {
     make_bytes([](int c) { return nibble_of(64 + c); })};
 
 // Lane i of a window and the vector after it side by side picks lane i + 2
-// (run_codes_avx512::ONE_ON picks lane i + 1).
+// (avx512_vectors::ONE_ON picks lane i + 1).
 alignas(64) inline constexpr byte_vector TWO_ON = make_bytes([](int j) { return j + 2; });
 
 ATKRASTER_TARGET_AVX512 inline __m512i look_up(const char_table& table, __m512i chars) {
@@ -122,7 +123,7 @@ ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, u
   window.pair_firsts = pair_firsts;
   window.stops = stray | (pair_firsts & ~pair_seconds);
   // From the parity of all the lone digits, sooner than from the pairs.
-  const auto last_pair_first = static_cast<unsigned>((lone >> 63) & __builtin_parityll(lone));
+  const auto last_pair_first = static_cast<unsigned>((lone >> 63) & (std::popcount(lone) & 1));
   window.skip_after = static_cast<unsigned>(repeats >> 62 & 1) +
                       2 * static_cast<unsigned>(repeats >> 63) + last_pair_first;
 
@@ -150,7 +151,7 @@ ATKRASTER_TARGET_AVX512 inline std::size_t bytes_of_tokens(const code_window& wi
   const __m512i sums =
       _mm512_sad_epu8(_mm512_maskz_mov_epi8(codes, window.counts), _mm512_setzero_si512());
   return static_cast<std::size_t>(_mm512_reduce_add_epi64(sums)) +
-         static_cast<std::size_t>(__builtin_popcountll(pair_firsts));
+         static_cast<std::size_t>(std::popcount(pair_firsts));
 }
 
 // A window holds at most 32 lone bytes, and runs of at most 20 bytes.
@@ -174,7 +175,7 @@ ATKRASTER_TARGET_AVX512 inline void write_next_code(const code_window& window, t
   const auto code_at = static_cast<unsigned>(_tzcnt_u64(w.codes));  // 64 for none
   w.codes = _blsr_u64(w.codes);
   const auto lone_before =
-      static_cast<std::size_t>(__builtin_popcountll(_bzhi_u64(w.pair_firsts, code_at)));
+      static_cast<std::size_t>(std::popcount(_bzhi_u64(w.pair_firsts, code_at)));
   std::memcpy(to + w.lone_taken + w.run_bytes, window.lone_bytes + w.lone_taken, LONE_STORE);
   // The run's byte is broadcast from the vector rather than read back from
   // memory just stored, which costs more.
@@ -201,13 +202,13 @@ ATKRASTER_TARGET_AVX512 inline std::size_t write_tokens(const code_window& windo
       write_next_code(window, w, to);
   } while (w.codes != 0);
   std::memcpy(to + w.lone_taken + w.run_bytes, window.lone_bytes + w.lone_taken, LONE_STORE);
-  return static_cast<std::size_t>(__builtin_popcountll(pair_firsts)) + w.run_bytes;
+  return static_cast<std::size_t>(std::popcount(pair_firsts)) + w.run_bytes;
 }
 
 // Room enough for any window with this many codes and lone bytes.
 inline std::size_t most_bytes(std::uint64_t codes, std::uint64_t pair_firsts) {
-  return MAX_SOLID_RUN * static_cast<std::size_t>(__builtin_popcountll(codes)) +
-         static_cast<std::size_t>(__builtin_popcountll(pair_firsts));
+  return MAX_SOLID_RUN * static_cast<std::size_t>(std::popcount(codes)) +
+         static_cast<std::size_t>(std::popcount(pair_firsts));
 }
 
 // How many windows are read before any is written. Reading them apart from
@@ -255,7 +256,7 @@ ATKRASTER_TARGET_AVX512 inline const unsigned char* decode_codes(const unsigned 
       std::uint64_t pair_firsts = window.pair_firsts;
       unsigned taken = 64 + window.skip_after;
       if (window.stops != 0) {  // the last window: up to its first stop
-        taken = static_cast<unsigned>(__builtin_ctzll(window.stops));
+        taken = static_cast<unsigned>(std::countr_zero(window.stops));
         codes = _bzhi_u64(codes, taken);
         pair_firsts = _bzhi_u64(pair_firsts, taken);
       }

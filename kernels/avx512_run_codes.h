@@ -1,7 +1,7 @@
-// Finding all the runs of a block of 64 mirrored bytes at once, and writing
-// their codes together, with AVX-512 byte compresses and permutes: no branch
-// and no loop that depends on the data, which is what rows of many short
-// runs (noise, dithering, text) need.
+// The AVX-512 family's own encoder: all the runs of a block of 64 packed
+// bytes are found at once, and their codes written together, with byte
+// compresses and permutes: no branch and no loop that depends on the data,
+// which is what rows of many short runs (noise, dithering, text) need.
 //
 // The codes are made one byte to a lane, two characters a lane, and the
 // characters squeezed together: a lone byte gives its two digits, a solid run
@@ -9,46 +9,41 @@
 // digit in the lane of its second byte, which gives nothing else.
 #pragma once
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
+#include "format/datastream.h"
+#include "kernels/avx512_vectors.h"
+#include "kernels/block.h"
+#include "kernels/run_writing.h"
 #include "kernels/target.h"
-#include "raster/pixel_packing.h"
-#include "raster/run_code_table.h"
 
 #if ATKRASTER_WITH_AVX512
 #include <immintrin.h>
 
 namespace run_codes_avx512 {
 
-using byte_vector = std::array<std::uint8_t, 64>;
+using avx512_vectors::byte_vector;
+using avx512_vectors::bytes_of;
+using avx512_vectors::EACH_INDEX;
+using avx512_vectors::load;
+using avx512_vectors::make_bytes;
 
-constexpr byte_vector make_bytes(int (*byte_at)(int)) {
-  byte_vector bytes{};
-  for (int j = 0; j < 64; ++j)
-    bytes[j] = static_cast<std::uint8_t>(byte_at(j));
-  return bytes;
-}
-
-alignas(64) inline constexpr byte_vector EACH_INDEX = make_bytes([](int j) { return j; });
-// Lane i of a vector and the one after it side by side picks lane i + 1.
-alignas(64) inline constexpr byte_vector ONE_ON = make_bytes([](int j) { return j + 1; });
 alignas(64) inline constexpr byte_vector NEXT_INDEX = make_bytes([](int j) {
   return j < 63 ? j + 1 : 63;
+});
+// Lane i of a vector before and the one after it side by side picks lane
+// i - 1 of the second.
+alignas(64) inline constexpr byte_vector ONE_BACK = make_bytes([](int j) {
+  return j == 0 ? 63 : 64 + j - 1;
 });
 // The two characters of lanes 0-31, then of lanes 32-63, in order, from
 // vectors of first and of second characters.
 alignas(64) inline constexpr std::array<byte_vector, 2> INTERLEAVE = {
     make_bytes([](int j) { return j / 2 + (j % 2 == 1 ? 64 : 0); }),
     make_bytes([](int j) { return 32 + j / 2 + (j % 2 == 1 ? 64 : 0); })};
-
-ATKRASTER_TARGET_AVX512 inline __m512i load(const byte_vector& bytes) {
-  return _mm512_load_si512(bytes.data());
-}
-
-ATKRASTER_TARGET_AVX512 inline __m512i bytes_of(int value) {
-  return _mm512_set1_epi8(static_cast<char>(value));
-}
 
 // A block's bytes and, in the lane where each run starts, its length (but
 // for the last run, which may go on into the next block).
@@ -57,10 +52,9 @@ struct block_runs {
   __m512i value;
 };
 
-// The lengths of the runs of the 64 mirrored bytes at `block` that start at
-// the set bits of `starts` (find_runs only marks where runs go on): the
-// starts are squeezed together, each lined up with the next, and the next
-// start spread back to the lane of its run's start.
+// The lengths of the runs of the 64 bytes at `block` that start at the set
+// bits of `starts`: the starts are squeezed together, each lined up with the
+// next, and the next start spread back to the lane of its run's start.
 ATKRASTER_TARGET_AVX512 inline block_runs measure_block_runs(const std::uint8_t* block,
                                                              std::uint64_t starts) {
   const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
@@ -85,12 +79,12 @@ ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cur
                                                               std::uint64_t starts) {
   const __m512i length = runs.length;
   const __m512i value = runs.value;
-  const __m512i digit_of = _mm512_broadcast_i32x4(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(MIRRORED_NIBBLE_DIGITS)));
+  const __m512i digit_of =
+      _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hex_digits)));
   const __m512i nibble = bytes_of(0x0F);
-  const __m512i first_digit = _mm512_shuffle_epi8(digit_of, _mm512_and_si512(value, nibble));
-  const __m512i second_digit =
+  const __m512i first_digit =
       _mm512_shuffle_epi8(digit_of, _mm512_and_si512(_mm512_srli_epi16(value, 4), nibble));
+  const __m512i second_digit = _mm512_shuffle_epi8(digit_of, _mm512_and_si512(value, nibble));
 
   // 0x00 and 0xFF are the bytes that are at most 1 once 1 is added; their
   // letters are 'f' + n and 'F' + n, and 'f' - 'F' is 0x20, a bit of 0xFF.
@@ -114,9 +108,143 @@ ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cur
     const __m512i characters = _mm512_permutex2var_epi8(first, load(half), second);
     const __mmask64 kept = _mm512_test_epi8_mask(characters, characters);
     _mm512_storeu_si512(cursor, _mm512_maskz_compress_epi8(kept, characters));
-    cursor += __builtin_popcountll(_cvtmask64_u64(kept));
+    cursor += std::popcount(_cvtmask64_u64(kept));
   }
   return cursor;
+}
+
+// A block of a packed row in bytes[1..BLOCK], after the byte before it, and
+// which of its bytes repeat the byte before them.
+struct packed_block {
+  std::uint8_t bytes[BLOCK_BUFFER];
+  block_masks masks;  // not_lone is not looked for
+};
+
+ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void load_block(packed_block& block,
+                                                                const unsigned char* packed,
+                                                                std::uint8_t byte_before) {
+  const __m512i current = _mm512_loadu_si512(packed);
+  block.bytes[0] = byte_before;
+  _mm512_storeu_si512(block.bytes + 1, current);
+  const __m512i before =
+      _mm512_permutex2var_epi8(bytes_of(byte_before), load(ONE_BACK), current);
+  const std::uint64_t repeats = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(current, before));
+  // The last byte from registers: reading it back from the store just made
+  // would wait for the store to finish.
+  block.masks = {repeats, 0,
+                 static_cast<std::uint8_t>(
+                     _mm_extract_epi8(_mm512_extracti32x4_epi32(current, 3), 15))};
+}
+
+// As load_block; a white block inside white space is only noted as one run
+// going on.
+ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void prepare_block(packed_block& block,
+                                                                   const unsigned char* packed,
+                                                                   std::uint8_t byte_before) {
+  const __m512i current = _mm512_loadu_si512(packed);
+  if (byte_before == 0 && _mm512_test_epi8_mask(current, current) == 0) {
+    block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
+    return;
+  }
+  load_block(block, packed, byte_before);
+}
+
+// Writes the codes of the runs starting at the set bits of `written`, some
+// too long for the vector writer: those one by one between the others. Out
+// of line, as it is rare, and the common path runs faster without it.
+ATKRASTER_TARGET_AVX512 ATKRASTER_NEVER_INLINE inline unsigned char* write_runs_long_and_short(
+    output_stream& out, unsigned char* cursor, const packed_block& block, const block_runs& found,
+    std::uint64_t written, std::uint64_t longs, std::uint64_t bounds) {
+  std::uint64_t rest = written;
+  for (; longs != 0; longs &= longs - 1) {
+    const auto at = static_cast<std::uint32_t>(std::countr_zero(longs));
+    cursor = write_run_codes(cursor, found, rest & ((std::uint64_t{1} << at) - 1), bounds);
+    const auto length = static_cast<std::uint32_t>(std::countr_zero(bounds >> at >> 1)) + 1;
+    rest &= ~std::uint64_t{0} << at << 1;
+    const std::uint8_t byte = block.bytes[1 + at];
+    if (is_solid(byte)) {
+      // Under 64 bytes: up to three full letters, stored as four, and the
+      // last letter over the fourth.
+      static_assert((BLOCK - 2) / MAX_SOLID_RUN < 4, "a run inside a block is under 64 bytes");
+      const char one = byte == 0x00 ? WHITE_RUN_BASE + 1 : BLACK_RUN_BASE + 1;
+      std::memset(cursor, one + MAX_SOLID_RUN - 1, 4);
+      const std::uint32_t full = (length - 1) / MAX_SOLID_RUN;
+      cursor[full] = static_cast<unsigned char>(one + (length - 1) % MAX_SOLID_RUN);
+      cursor += full + 1;
+      continue;
+    }
+    out.used = static_cast<std::size_t>(cursor - out.buffer);
+    write_run(out, byte, length);
+    cursor = reserve_block_room(out);
+  }
+  return write_run_codes(cursor, found, rest, bounds);
+}
+
+// Writes the codes of the runs in bytes [first, BLOCK) of a block, finding
+// them all at once: the open run is closed at the first start (taking in the
+// bytes before it), the runs between are written together, and the last run
+// stays open.
+ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out,
+                                                                      open_run& run,
+                                                                      const packed_block& block,
+                                                                      std::uint32_t first) {
+  const std::uint64_t starts = ~block.masks.repeats & (~std::uint64_t{0} << first);
+  if (starts == 0) {
+    run.count += BLOCK - first;
+    return;
+  }
+  const std::uint64_t continues = ~(starts >> first) & 1;
+  // A run begins at `first`: the open run's end, if that goes on into it.
+  const std::uint64_t bounds = starts | (std::uint64_t{1} << first);
+  const auto last_start = static_cast<std::uint32_t>(63 - std::countl_zero(bounds));
+  // All but the open run's end and the last run, which stays open.
+  const std::uint64_t written = bounds & ~(std::uint64_t{1} << last_start) & ~(continues << first);
+  const block_runs found = measure_block_runs(block.bytes + 1, bounds);
+
+  const auto first_end = static_cast<std::uint32_t>(
+      std::countr_zero((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
+  run.count += static_cast<std::uint32_t>(continues) * first_end;
+  unsigned char* cursor = close_run(out, reserve_block_room(out), run);
+  if (const std::uint64_t longs = long_runs(found, written); longs == 0) {
+    cursor = write_run_codes(cursor, found, written, bounds);
+  } else {
+    cursor = write_runs_long_and_short(out, cursor, block, found, written, longs, bounds);
+  }
+  run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
+  out.used = static_cast<std::size_t>(cursor - out.buffer);
+}
+
+// Blocks are loaded a few at a time and then written, which lets the
+// processor overlap the loading of one with the writing of another.
+constexpr std::size_t BLOCKS_AHEAD = 4;
+
+// The family's scan_packed_row. The row's last bytes, short of a block, are
+// the end of the block that ends with them: with the true bytes before them,
+// or, in a row shorter than a block, zeros, which an open run of 0x00 would
+// take in; the run state starts empty either way.
+ATKRASTER_TARGET_AVX512 inline run_state scan_packed_row(output_stream& out,
+                                                         const unsigned char* packed,
+                                                         std::size_t bytes) {
+  open_run run;
+  packed_block blocks[BLOCKS_AHEAD];
+  std::uint8_t byte_before = 0;
+  const std::size_t whole_blocks = bytes / BLOCK;
+  for (std::size_t first = 0; first < whole_blocks; first += BLOCKS_AHEAD) {
+    const std::size_t ready = std::min(BLOCKS_AHEAD, whole_blocks - first);
+    for (std::size_t b = 0; b < ready; ++b) {
+      prepare_block(blocks[b], packed + BLOCK * (first + b), byte_before);
+      byte_before = blocks[b].masks.last_byte;
+    }
+    for (std::size_t b = 0; b < ready; ++b)
+      write_block_runs(out, run, blocks[b], 0);
+  }
+  if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
+    alignas(64) std::uint8_t padded[BLOCK] = {};
+    if (bytes < BLOCK) std::memcpy(padded + BLOCK - rest, packed, rest);
+    load_block(blocks[0], bytes < BLOCK ? padded : packed + bytes - BLOCK, 0);
+    write_block_runs(out, run, blocks[0], BLOCK - rest);
+  }
+  return left_open(run);
 }
 
 }  // namespace run_codes_avx512

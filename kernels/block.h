@@ -1,5 +1,5 @@
-// What every family's kernels share: the block a row is scanned in, and
-// what scanning and decoding learn of a block of bytes or characters.
+// The block a row is scanned in, and what scanning and decoding learn of a
+// block of bytes or characters.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,7 @@
-// The kernel layer: the hot loops of reading rows, encoding them and
-// decoding datastreams, in one set for each processor family. Each family's
-// vector code lives in a file of its own (kernels/<family>.cc) under the
-// generic algorithms in kernels/generic/; registry.cc lists the families.
-// The program takes the best set the processor runs; tests and benchmarks
-// can try each of them.
+// The kernel layer: the hot loops of reading rows, encoding them and decoding
+// datastreams, in one set for each processor family. The driver takes the
+// best set the processor runs and passes it down; tests and benchmarks can
+// try each of them. docs/design.md says how a family is added.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +19,6 @@ struct run_state {
 struct kernel_set {
   const char* name;
 
-  // Unpacks a raw row: packed bytes packed[0..bytes) become pixels
-  // pixels[0..8 * bytes), each 0 or 1, the leftmost pixel (the high bit)
-  // first. `packed` may be `pixels` itself, or apart from it.
-  void (*unpack)(const unsigned char* packed, unsigned char* pixels, std::size_t bytes);
-
   // Turns the characters of a plain row in chars[0..count) into pixels from
   // pixels[*filled] on, a vector of characters at a time, skipping
   // whitespace and taking nothing past the row's last pixel. Returns how
@@ -39,13 +32,8 @@ struct kernel_set {
   // the high bit. `packed` may be `pixels` itself, or apart from it.
   void (*pack)(const unsigned char* pixels, unsigned char* packed, std::size_t bytes);
 
-  // Scans the first `bytes` packed bytes of a row of pixels (all full
-  // bytes): writes the codes of the runs they close and returns the run
-  // left open.
-  run_state (*scan_row)(output_stream& out, const unsigned char* row, std::size_t bytes);
-
-  // As scan_row, for a raw row: its first `bytes` bytes, eight pixels a
-  // byte, the leftmost in the high bit.
+  // Scans the first `bytes` bytes of a packed row: writes the codes of the
+  // runs they close and returns the run left open.
   run_state (*scan_packed_row)(output_stream& out, const unsigned char* packed, std::size_t bytes);
 
   // Decodes row codes from chars[0..), which starts at a code, into
@@ -69,3 +57,8 @@ constexpr std::ptrdiff_t DECODE_LOOKAHEAD = 128;
 // the best last.
 const std::vector<kernel_set>& kernel_sets();
 const kernel_set& best_kernel_set();
+
+// Packs a row of `cols` pixels into its packed bytes, the padding bits of the
+// last byte 0; `packed` may be `pixels` itself.
+void pack_pixels(const kernel_set& kernels, const unsigned char* pixels, unsigned char* packed,
+                 std::int32_t cols);

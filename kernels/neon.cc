@@ -8,16 +8,12 @@
 #include <cstdint>
 
 #include "kernels/generic/prerequisites.h"
-#include "raster/pixel_packing.h"
 
 namespace {
 
 struct neon_family {
   using vec = uint8x16_t;
   static constexpr std::size_t WIDTH = 16;
-  static constexpr std::size_t UNPACK_BYTES = 16;
-  static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_DECODER = false;
 
   static vec load(const unsigned char* p) { return vld1q_u8(p); }
   static void store(unsigned char* p, vec v) { vst1q_u8(p, v); }
@@ -44,7 +40,8 @@ struct neon_family {
   static vec after(vec v, vec next) { return vextq_u8(v, next, 1); }
 
   // Pixel i of each eight shifted to bit i, and three rounds of pairwise
-  // adds sum each eight into one byte, in order.
+  // adds sum each eight into one byte, in order, mirrored: its first pixel
+  // in the low bit. A bit reversal puts it in the high bit.
   static vec pack(const unsigned char* pixels) {
     static const std::int8_t SHIFT_OF_LANE[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
     const int8x16_t shifts = vld1q_s8(SHIFT_OF_LANE);
@@ -53,64 +50,17 @@ struct neon_family {
       shifted[j] = vshlq_u8(vandq_u8(load(pixels + 16 * j), splat(1)), shifts);
     const vec pairs[4] = {vpaddq_u8(shifted[0], shifted[1]), vpaddq_u8(shifted[2], shifted[3]),
                           vpaddq_u8(shifted[4], shifted[5]), vpaddq_u8(shifted[6], shifted[7])};
-    return vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3]));
+    return vrbitq_u8(vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3])));
   }
   static std::uint8_t last_lane(vec v) { return vgetq_lane_u8(v, 15); }
-  static vec mirror(vec v) { return vrbitq_u8(v); }
-  // Each byte's two digits by lookups in a table of 16, side by side by an
-  // interleaving store: for a mirrored byte, MIRRORED_NIBBLE_DIGITS by its
-  // low nibble first, and for a packed one the hex digits by its high nibble
-  // first.
-  static void write_digits(vec first_nibbles, vec second_nibbles, const char* table16,
-                           char* digits) {
-    const vec table = vld1q_u8(reinterpret_cast<const std::uint8_t*>(table16));
+  // Each byte's two digits by lookups in the table of hex digits, high
+  // nibble first, side by side by an interleaving store.
+  static void hex(vec v, char* digits) {
+    const vec table = vld1q_u8(reinterpret_cast<const std::uint8_t*>(hex_digits));
     uint8x16x2_t pair;
-    pair.val[0] = vqtbl1q_u8(table, first_nibbles);
-    pair.val[1] = vqtbl1q_u8(table, second_nibbles);
+    pair.val[0] = vqtbl1q_u8(table, vshrq_n_u8(v, 4));
+    pair.val[1] = vqtbl1q_u8(table, vandq_u8(v, splat(0x0F)));
     vst2q_u8(reinterpret_cast<std::uint8_t*>(digits), pair);
-  }
-  static void hex(vec mirrored, char* digits) {
-    write_digits(vandq_u8(mirrored, splat(0x0F)), vshrq_n_u8(mirrored, 4), MIRRORED_NIBBLE_DIGITS,
-                 digits);
-  }
-  static void hex_packed(vec packed, char* digits) {
-    write_digits(vshrq_n_u8(packed, 4), vandq_u8(packed, splat(0x0F)), hex_digits, digits);
-  }
-  static bool all_white(const unsigned char* pixels) {
-    vec any = splat(0);
-    for (std::size_t i = 0; i < 8 * BLOCK; i += 16)
-      any = vorrq_u8(any, load(pixels + i));
-    return vmaxvq_u8(any) == 0;
-  }
-
-  // Each byte spread over eight lanes by a table lookup, tested against the
-  // bit of its lane.
-  static void unpack(const unsigned char* packed_bytes, unsigned char* pixels) {
-    static const std::uint8_t BIT_OF_LANE[16] = {128, 64, 32, 16, 8, 4, 2, 1,
-                                                 128, 64, 32, 16, 8, 4, 2, 1};
-    const vec packed = load(packed_bytes);
-    const vec bits = vld1q_u8(BIT_OF_LANE);
-    for (int j = 0; j < 8; ++j) {
-      const std::uint8_t first = static_cast<std::uint8_t>(2 * j);
-      const std::uint8_t index[16] = {first,
-                                      first,
-                                      first,
-                                      first,
-                                      first,
-                                      first,
-                                      first,
-                                      first,
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1),
-                                      static_cast<std::uint8_t>(first + 1)};
-      const vec spread = vqtbl1q_u8(packed, vld1q_u8(index));
-      store(pixels + 16 * j, vshrq_n_u8(vtstq_u8(spread, bits), 7));
-    }
   }
 
   // A de-interleaving load splits high and low digits; a digit's value is

@@ -4,24 +4,23 @@
 
 namespace {
 
-constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7FULL;
-
-inline void store_little_endian_u64(unsigned char* bytes, std::uint64_t value) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  value = __builtin_bswap64(value);
-#endif
-  std::memcpy(bytes, &value, sizeof value);
+// The two hex digits of each byte, side by side.
+constexpr std::array<char, 512> make_hex_pairs() {
+  std::array<char, 512> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    table[2 * byte] = hex_digits[byte >> 4];
+    table[2 * byte + 1] = hex_digits[byte & 15];
+  }
+  return table;
 }
+constexpr std::array<char, 512> HEX_PAIRS = make_hex_pairs();
 
 struct portable_family {
   using vec = std::uint64_t;
   static constexpr std::size_t WIDTH = 8;
-  static constexpr std::size_t UNPACK_BYTES = 8;
-  static constexpr bool WRITES_RUN_CODES = false;
-  static constexpr bool OWN_DECODER = false;
 
-  static vec load(const unsigned char* p) { return load_little_endian_u64(p); }
-  static void store(unsigned char* p, vec v) { store_little_endian_u64(p, v); }
+  static vec load(const unsigned char* p) { return load_little_endian<vec>(p); }
+  static void store(unsigned char* p, vec v) { store_little_endian(p, v); }
   static vec splat(std::uint8_t byte) { return EVERY_BYTE * byte; }
   static vec or_(vec a, vec b) { return a | b; }
   static vec and_(vec a, vec b) { return a & b; }
@@ -44,38 +43,18 @@ struct portable_family {
   static vec pack(const unsigned char* pixels) {
     vec bytes = 0;
     for (int k = 0; k < 8; ++k)
-      bytes |= vec{mirrored_pack8(pixels + 8 * k)} << (8 * k);
+      bytes |= vec{pack_eight(pixels + 8 * k)} << (8 * k);
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
-  // Swaps neighbouring bits, then pairs, then nibbles, in every byte.
-  static vec mirror(vec v) {
-    v = (v >> 1 & EVERY_BYTE * 0x55) | (v & EVERY_BYTE * 0x55) << 1;
-    v = (v >> 2 & EVERY_BYTE * 0x33) | (v & EVERY_BYTE * 0x33) << 2;
-    return (v >> 4 & EVERY_BYTE * 0x0F) | (v & EVERY_BYTE * 0x0F) << 4;
-  }
   static void hex(vec v, char* digits) {
     for (int k = 0; k < 8; ++k)
-      std::memcpy(digits + 2 * k, &MIRRORED_HEX[2 * ((v >> (8 * k)) & 0xFF)], 2);
+      std::memcpy(digits + 2 * k, &HEX_PAIRS[2 * ((v >> (8 * k)) & 0xFF)], 2);
   }
-  static void hex_packed(vec v, char* digits) {
-    for (int k = 0; k < 8; ++k)
-      std::memcpy(digits + 2 * k, &BYTE_HEX[2 * ((v >> (8 * k)) & 0xFF)], 2);
-  }
-  static bool all_white(const unsigned char* pixels) {
-    vec any = 0;
-    for (std::size_t i = 0; i < 8 * BLOCK; i += 8)
-      any |= load(pixels + i);
-    return any == 0;
-  }
-
-  // Eight pixels a byte from a table, the eight bytes read first, so that
-  // the pixels may overwrite them.
-  static void unpack(const unsigned char* packed, unsigned char* pixels);
 
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
     for (int k = 0; k < 8; ++k)
-      store_four(to + 4 * k, hex_pairs_to_bytes(load(digits + 8 * k)));
+      store_little_endian(to + 4 * k, hex_pairs_to_bytes(load(digits + 8 * k)));
   }
 };
 
@@ -87,12 +66,6 @@ struct portable_family {
 #include "kernels/generic/code_window.h"
 #include "kernels/generic/entries.h"
 // clang-format on
-
-void portable_family::unpack(const unsigned char* packed, unsigned char* pixels) {
-  const vec bytes = load(packed);
-  for (int k = 0; k < 8; ++k)
-    std::memcpy(pixels + 8 * k, UNPACKED_BYTES[(bytes >> (8 * k)) & 0xFF].data(), 8);
-}
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The one list of kernel sets: a family is one line here, and one file.
+// The list of kernel sets, and the choice of the best one the processor runs.
 #include <iterator>
 
 #include "kernels/kernel_set.h"
@@ -11,15 +11,14 @@ kernel_set avx512_kernel_set();
 kernel_set neon_kernel_set();
 
 // glibc has asked the processor what it has as the program started; asking
-// again costs a trap into the hypervisor for each question on a virtual
-// machine (some 1.4 microseconds each, measured). Its header is C that only
-// g++ takes as C++.
+// again traps into the hypervisor for each question on a virtual machine.
+// Its header is C that only g++ takes as C++.
 #if (ATKRASTER_WITH_AVX2 || ATKRASTER_WITH_AVX512) && defined(__GNUC__) && !defined(__clang__) && \
     __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
-#define CPU_HAS(glibc_name, gcc_name) CPU_FEATURE_ACTIVE(glibc_name)
+#define ATKRASTER_AND_CPU_HAS(glibc_name, name) &&CPU_FEATURE_ACTIVE(glibc_name)
 #else
-#define CPU_HAS(glibc_name, gcc_name) __builtin_cpu_supports(gcc_name)
+#define ATKRASTER_AND_CPU_HAS(glibc_name, name) &&__builtin_cpu_supports(name)
 #endif
 
 namespace {
@@ -30,16 +29,13 @@ bool always() {
 
 #if ATKRASTER_WITH_AVX2
 bool cpu_has_avx2() {
-  return CPU_HAS(AVX2, "avx2");
+  return true ATKRASTER_AVX2_FEATURES(ATKRASTER_AND_CPU_HAS);
 }
 #endif
 
 #if ATKRASTER_WITH_AVX512
 bool cpu_has_avx512() {
-  return CPU_HAS(AVX512F, "avx512f") && CPU_HAS(AVX512BW, "avx512bw") &&
-         CPU_HAS(AVX512_VBMI, "avx512vbmi") && CPU_HAS(AVX512_VBMI2, "avx512vbmi2") &&
-         CPU_HAS(GFNI, "gfni") && CPU_HAS(BMI1, "bmi") && CPU_HAS(BMI2, "bmi2") &&
-         CPU_HAS(PCLMULQDQ, "pclmul");
+  return true ATKRASTER_AVX512_FEATURES(ATKRASTER_AND_CPU_HAS);
 }
 #endif
 

@@ -1,9 +1,10 @@
-// Which processor families this build compiles kernels for, and how a
-// family's functions are compiled for its processor. The build stays
-// portable: AVX2 and AVX-512 functions carry their own target and are
-// chosen when the program runs, if the processor has them. The CMake option
-// ATKRASTER_KERNELS sets ATKRASTER_KERNELS_LEVEL to cap the families:
-// 0 plain C++ only, 1 SSE2 or NEON, 2 AVX2, 3 AVX-512; unset means all.
+// Which processor families this build compiles kernels for, what each needs
+// of the processor, and how a family's functions are compiled for it. The
+// build stays portable: AVX2 and AVX-512 functions carry their own target and
+// are chosen when the program runs, if the processor has what they need. The
+// CMake option ATKRASTER_KERNELS sets ATKRASTER_KERNELS_LEVEL to cap the
+// families: 0 plain C++ only, 1 SSE2 or NEON, 2 AVX2, 3 AVX-512; unset means
+// all.
 #pragma once
 
 #ifndef ATKRASTER_KERNELS_LEVEL
@@ -18,6 +19,22 @@
 #define ATKRASTER_NEVER_INLINE
 #endif
 
+// What a family chosen at run time needs of the processor, stated once:
+// X(glibc's name, the compiler's name) for each feature. The family's target
+// string, its run-time check and the tests' cross-check are all made from it.
+#define ATKRASTER_AVX2_FEATURES(X) X(AVX2, "avx2")
+// Byte permutes and compresses (VBMI, VBMI2), bit-matrix products (GFNI),
+// BMI's bit scans, BMI2's bit deposits and carry-less products: Ice Lake,
+// Zen 4 and later.
+#define ATKRASTER_AVX512_FEATURES(X)                                                     \
+  X(AVX512F, "avx512f") X(AVX512BW, "avx512bw") X(AVX512_VBMI, "avx512vbmi")             \
+  X(AVX512_VBMI2, "avx512vbmi2") X(GFNI, "gfni") X(BMI1, "bmi") X(BMI2, "bmi2")          \
+  X(PCLMULQDQ, "pclmul")
+
+// "sse2,avx2": every family chosen at run time builds on SSE2.
+#define ATKRASTER_COMMA_AND_NAME(glibc_name, name) "," name
+#define ATKRASTER_TARGET_OF(FEATURES) "sse2" FEATURES(ATKRASTER_COMMA_AND_NAME)
+
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && ATKRASTER_KERNELS_LEVEL >= 1
 #define ATKRASTER_WITH_SSE2 1
 #else
@@ -26,18 +43,15 @@
 
 #if ATKRASTER_WITH_SSE2 && ATKRASTER_KERNELS_LEVEL >= 2
 #define ATKRASTER_WITH_AVX2 1
-#define ATKRASTER_AVX2_TARGET "avx2"
+#define ATKRASTER_AVX2_TARGET ATKRASTER_TARGET_OF(ATKRASTER_AVX2_FEATURES)
 #else
 #define ATKRASTER_WITH_AVX2 0
 #endif
 
-// AVX-512 with byte permutes and compresses (VBMI, VBMI2) and bit-matrix
-// products (GFNI), with BMI's bit scans, BMI2's bit deposits and carry-less
-// products (PCLMUL): Ice Lake, Zen 4 and later. Its masks are 64-bit, so
-// only on x86-64.
+// Its masks are 64-bit, so only on x86-64.
 #if ATKRASTER_WITH_AVX2 && defined(__x86_64__) && ATKRASTER_KERNELS_LEVEL >= 3
 #define ATKRASTER_WITH_AVX512 1
-#define ATKRASTER_AVX512_TARGET "avx512f,avx512bw,avx512vbmi,avx512vbmi2,gfni,bmi,bmi2,pclmul"
+#define ATKRASTER_AVX512_TARGET ATKRASTER_TARGET_OF(ATKRASTER_AVX512_FEATURES)
 #define ATKRASTER_TARGET_AVX512 __attribute__((target(ATKRASTER_AVX512_TARGET)))
 #else
 #define ATKRASTER_WITH_AVX512 0

@@ -4,21 +4,13 @@
 #include <array>
 #include <cstring>
 
-#include "imagelib/input_buffer.h"
-#include "imagelib/input_failure.h"
-#include "raster/raster_format.h"
-#include "raster/row_codes.h"
+#include "common/message_text.h"
+#include "format/datastream.h"
 
 namespace {
 
-constexpr char BEGIN_TEXT[] = "\\begindata{raster,";
-constexpr char END_TEXT[] = "\\enddata{raster,";
 constexpr std::uint64_t MAX_SIZE = INT32_MAX;
 constexpr std::uint64_t MAX_ID = UINT32_MAX;
-
-bool is_space(int c) {
-  return c != EOF && CODE_MEANINGS[static_cast<unsigned char>(c)].kind == code_kind::space;
-}
 
 int next_char(raster_reader& reader) {
   const int c = next_byte(reader.input);
@@ -45,9 +37,7 @@ int skip_spaces(raster_reader& reader) {
 // EOF, otherwise `what` with the character found.
 [[noreturn]] void fail_found(const raster_reader& reader, int c, const std::string& what) {
   if (c != EOF) fail_at_line(reader, what + ", found " + describe_character(c));
-  if (reader.input.read_error != 0)
-    fail_at_line(reader, std::string("read error: ") + std::strerror(reader.input.read_error));
-  fail_at_line(reader, "premature end of file: " + what);
+  fail_at_line(reader, short_read(reader.input, "premature end of file: " + what));
 }
 
 std::uint64_t read_number(raster_reader& reader, const std::string& field, std::uint64_t max) {
@@ -74,7 +64,7 @@ void expect_text(raster_reader& reader, const char* text, const std::string& wha
 
 // Skips to just past the next begin text, counting the lines skipped.
 bool skip_to_begin(raster_reader& reader) {
-  pbm_input& input = reader.input;
+  byte_input& input = reader.input;
   constexpr std::size_t length = sizeof BEGIN_TEXT - 1;
   for (;;) {
     if (input.next == input.end && !fill_buffer(input)) {
@@ -130,16 +120,12 @@ void read_raster_header(raster_reader& reader, raster_object& raster) {
   }
 }
 
-std::string row_name(const raster_object& raster, std::int32_t row) {
-  return "row " + std::to_string(row + 1) + " of " + std::to_string(raster.rows);
-}
-
 // The second digit of a byte, or both digits after a repeat prefix.
 int next_digit(raster_reader& reader, const raster_object& raster, std::int32_t row) {
   const int c = skip_spaces(reader);
   const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];
   if (c == EOF || meaning.kind != code_kind::digit)
-    fail_found(reader, c, "expected a hex digit in " + row_name(raster, row));
+    fail_found(reader, c, "expected a hex digit in " + row_name(row, raster.rows));
   return meaning.value;
 }
 
@@ -159,12 +145,11 @@ bool read_raster_start(raster_reader& reader, raster_object& raster) {
 
 void read_raster_row(raster_reader& reader, const raster_object& raster, std::int32_t row,
                      std::uint8_t* packed) {
-  const std::size_t size = (static_cast<std::size_t>(raster.cols) + 7) / 8;
+  const std::size_t size = packed_size(raster.cols);
   std::size_t filled = 0;
-  const kernel_set& kernels = kernels_of(reader.input);
   const auto fill = [&](std::uint8_t byte, std::size_t count) {
     if (count > size - filled)
-      fail_at_line(reader, "a run passes the end of " + row_name(raster, row));
+      fail_at_line(reader, "a run passes the end of " + row_name(row, raster.rows));
     std::memset(packed + filled, byte, count);
     filled += count;
   };
@@ -173,9 +158,9 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
     if (reader.input.next != reader.input.end &&
         CODE_MEANINGS[*reader.input.next].kind >= code_kind::digit)
       reader.input.next =
-          kernels.decode_codes(reader.input.next, reader.input.end, packed, &filled, size);
+          reader.kernels.decode_codes(reader.input.next, reader.input.end, packed, &filled, size);
     const int c = next_char(reader);
-    if (c == EOF) fail_found(reader, c, row_name(raster, row) + " is cut short");
+    if (c == EOF) fail_found(reader, c, row_name(row, raster.rows) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];
     switch (meaning.kind) {
       case code_kind::space:
@@ -196,12 +181,12 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
         break;
       case code_kind::row_end:
         if (filled != size)
-          fail_at_line(reader, row_name(raster, row) + " ends short: " + std::to_string(filled) +
+          fail_at_line(reader, row_name(row, raster.rows) + " ends short: " + std::to_string(filled) +
                                    " of " + std::to_string(size) + " bytes");
         return;
       case code_kind::bad:
         fail_at_line(reader,
-                     "unknown code " + describe_character(c) + " in " + row_name(raster, row));
+                     "unknown code " + describe_character(c) + " in " + row_name(row, raster.rows));
     }
   }
 }

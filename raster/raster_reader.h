@@ -10,21 +10,23 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-#include "imagelib/pbm.h"
+#include "common/byte_input.h"
+#include "common/error.h"
+#include "kernels/kernel_set.h"
 
 // A fault in the ATK data; its text names the input and the line
 // ("doc.atk: line 7: unknown code 'x' in row 3 of 40").
-class raster_error : public std::runtime_error {
+class raster_error : public atkraster_error {
  public:
-  explicit raster_error(const std::string& message) : std::runtime_error(message) {}
+  using atkraster_error::atkraster_error;
 };
 
 struct raster_reader {
-  pbm_input& input;
-  long long line = 1;  // of the next character, counting line feeds
+  byte_input& input;
+  const kernel_set& kernels;  // whose decode_codes takes the rows' plain codes
+  long long line = 1;         // of the next character, counting line feeds
 };
 
 // What the raster header and the bits line declare. The bitmap is always

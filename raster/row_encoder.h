@@ -1,5 +1,5 @@
-// Turns one row of pixels into its row line: packs eight pixels a byte and
-// writes each maximal run of equal bytes, then " |".
+// Turns one row into its row line: each maximal run of equal packed bytes as
+// its code, then " |" (format/datastream.h).
 #pragma once
 
 #include <cstdint>
@@ -13,14 +13,12 @@
 // a run never reaches into the next row.
 void add_byte(run_state& state, output_stream& out, std::uint8_t byte, bool end_of_row);
 
-// Writes the row line of `cols` pixels (each 0 or 1); nothing if cols <= 0.
+// Writes the row line of a row of `cols` pixels packed eight a byte, leftmost
+// in the high bit, scanned by `kernels`; the padding bits of its last byte
+// may be anything. Nothing if cols <= 0. The path the program runs.
+void encode_packed_row(output_stream& out, const unsigned char* packed, std::int32_t cols,
+                       const kernel_set& kernels);
+
+// As encode_packed_row, for a row of `cols` pixels, each 0 or 1: packs a copy
+// of it and encodes that with the best kernel set.
 void encode_row(output_stream& out, const unsigned char* row, std::int32_t cols);
-
-// As encode_row, with the row scanned by the given kernel set.
-void encode_row_with(const kernel_set& kernels, output_stream& out, const unsigned char* row,
-                     std::int32_t cols);
-
-// As encode_row_with, for a row already packed eight pixels a byte, leftmost
-// in the high bit; the padding bits of its last byte may be anything.
-void encode_packed_row_with(const kernel_set& kernels, output_stream& out,
-                            const unsigned char* packed, std::int32_t cols);

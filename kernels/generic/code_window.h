@@ -2,8 +2,6 @@
 // for every family. A family adds to its vector layer
 //
 //   decode_lone_bytes(digits, to)   32 bytes from 64 hex digits
-//   OWN_DECODER                     true for a family with a decoder of its
-//                                   own (then it need not give the above)
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -48,7 +46,7 @@ ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsign
     unsigned at = 0;
     while (at < 64) {
       const std::uint64_t rest = masks.not_digits >> at;
-      const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(__builtin_ctzll(rest));
+      const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(std::countr_zero(rest));
       const unsigned code_at = at + lone;
       if (code_at + 2 >= 64) {  // no whole code left in this window
         if (lone < 32) break;   // read it in the next

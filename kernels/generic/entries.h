@@ -1,13 +1,9 @@
 // A family's kernel set: each entry the generic algorithm over the family.
-// A family with an algorithm of its own puts it in place of the generic one.
+// A family with an algorithm of its own makes its set from its own entries
+// and those of these it uses.
 //
 // Included by a family's file inside its own namespace and target region,
 // after the other generic headers; it includes nothing itself.
-
-template <class F>
-void unpack_entry(const unsigned char* packed, unsigned char* pixels, std::size_t bytes) {
-  unpack_row<F>(packed, pixels, bytes);
-}
 
 template <class F>
 std::size_t convert_plain_entry(const unsigned char* chars, std::size_t count,
@@ -21,34 +17,20 @@ void pack_entry(const unsigned char* pixels, unsigned char* packed, std::size_t 
 }
 
 template <class F>
-run_state scan_row_entry(output_stream& out, const unsigned char* row, std::size_t bytes) {
-  return scan_full_bytes<F, pixel_source<F>>(out, row, bytes);
-}
-
-template <class F>
 run_state scan_packed_row_entry(output_stream& out, const unsigned char* packed,
                                 std::size_t bytes) {
-  return scan_full_bytes<F, packed_source<F>>(out, packed, bytes);
+  return scan_full_bytes<F>(out, packed, bytes);
 }
 
 template <class F>
 const unsigned char* decode_codes_entry(const unsigned char* chars, const unsigned char* end,
                                         std::uint8_t* packed, std::size_t* filled,
                                         std::size_t size) {
-  if constexpr (F::OWN_DECODER) {
-    return F::decode_codes(chars, end, packed, *filled, size);
-  } else {
-    return decode_codes_by_window<F>(chars, end, packed, *filled, size);
-  }
+  return decode_codes_by_window<F>(chars, end, packed, *filled, size);
 }
 
 template <class F>
 kernel_set generic_kernel_set(const char* name) {
-  return {name,
-          unpack_entry<F>,
-          convert_plain_entry<F>,
-          pack_entry<F>,
-          scan_row_entry<F>,
-          scan_packed_row_entry<F>,
+  return {name, convert_plain_entry<F>, pack_entry<F>, scan_packed_row_entry<F>,
           decode_codes_entry<F>};
 }

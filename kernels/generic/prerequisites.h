@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "common/output_stream.h"
+#include "common/whitespace.h"
+#include "format/datastream.h"
 #include "kernels/block.h"
+#include "kernels/fast_codes.h"
 #include "kernels/kernel_set.h"
+#include "kernels/run_code_table.h"
+#include "kernels/run_writing.h"
 #include "kernels/target.h"
-#include "raster/pixel_packing.h"
-#include "raster/row_codes.h"
-#include "raster/run_code_table.h"
+#include "kernels/words.h"

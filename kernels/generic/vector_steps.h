@@ -34,8 +34,7 @@ ATKRASTER_ALWAYS_INLINE block_masks compare_neighbours(typename F::vec current,
   return {F::lanes(repeats), F::lanes(not_lone), 0};
 }
 
-// The digits '0' and '1' among WIDTH characters, and the whitespace: ' '
-// and '\t' to '\r'.
+// The digits '0' and '1' among WIDTH characters, and the whitespace.
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::uint64_t plain_digits(typename F::vec chars) {
   return F::lanes(F::eq(F::and_(chars, F::splat(0xFE)), F::splat('0')));
@@ -43,11 +42,12 @@ ATKRASTER_ALWAYS_INLINE std::uint64_t plain_digits(typename F::vec chars) {
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::uint64_t plain_spaces(typename F::vec chars) {
-  return F::lanes(F::or_(F::in_range(chars, '\t', '\r'), F::eq(chars, F::splat(' '))));
+  return F::lanes(F::or_(F::in_range(chars, CONTROL_SPACE_FIRST, CONTROL_SPACE_LAST),
+                         F::eq(chars, F::splat(' '))));
 }
 
 // The characters of run codes that are not hex digits, and the repeat
-// prefixes '!'..'/', among WIDTH characters.
+// prefixes, among WIDTH characters.
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::uint64_t code_not_digits(typename F::vec chars) {
   const auto digits = F::or_(F::in_range(chars, '0', '9'), F::in_range(chars, 'a', 'f'));
@@ -56,5 +56,5 @@ ATKRASTER_ALWAYS_INLINE std::uint64_t code_not_digits(typename F::vec chars) {
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::uint64_t code_repeat_prefixes(typename F::vec chars) {
-  return F::lanes(F::in_range(chars, '!', '/'));
+  return F::lanes(F::in_range(chars, REPEAT_BASE + 2, REPEAT_BASE + MAX_REPEATED_RUN));
 }

@@ -1,4 +1,4 @@
-#include "imagelib/shown_text.h"
+#include "common/message_text.h"
 
 #include <cstdio>
 
@@ -46,5 +46,20 @@ std::string shown_name(const std::string& name) {
   bool plain = !name.empty();
   for (const char c : name)
     plain = plain && !is_control(static_cast<unsigned char>(c));
-  return plain ? name : "'" + escaped(name) + "'";
+  if (plain) return name;
+  std::string quoted = "'";
+  quoted += escaped(name);
+  quoted += '\'';
+  return quoted;
+}
+
+std::string describe_character(int c) {
+  if (c >= 0x21 && c <= 0x7E) return std::string("'") + static_cast<char>(c) + "'";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02x", c);
+  return std::string("byte ") + hex;
+}
+
+std::string row_name(long long index, long long count) {
+  return "row " + std::to_string(index + 1) + " of " + std::to_string(count);
 }

@@ -1,0 +1,117 @@
+#include "common/byte_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "common/message_text.h"
+#include "common/page_mapping.h"
+
+#ifndef O_BINARY
+#define O_BINARY 0  // only some systems translate line ends
+#endif
+
+namespace {
+
+[[noreturn]] void fail_to_open(byte_input& input, int error) {
+  close_input(input);
+  throw input_error(input.name + ": cannot open: " + std::strerror(error));
+}
+
+// read() that goes on after a signal; -1 with errno on failure.
+ssize_t read_some(int fd, unsigned char* to, std::size_t count) {
+  ssize_t got;
+  do {
+    got = read(fd, to, count);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// A directory opens, on some systems even for reading, but holds nothing to
+// read: it is refused as it is opened, named or as standard input. A regular
+// file's size is noted, for how much of the buffers to map in.
+void check_file(byte_input& input) {
+  struct stat status;
+  if (fstat(input.fd, &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) fail_to_open(input, EISDIR);
+  if (S_ISREG(status.st_mode)) input.file_size = static_cast<std::size_t>(status.st_size);
+}
+
+}  // namespace
+
+byte_input open_input(const char* name) {
+  byte_input input;
+  if (std::strcmp(name, "-") == 0) {
+    input.name = "standard input";
+    input.fd = STDIN_FILENO;
+  } else {
+    input.name = shown_name(name);
+    input.fd = open(name, O_RDONLY | O_BINARY);
+    if (input.fd < 0) fail_to_open(input, errno);
+    input.owns_fd = true;
+  }
+  check_file(input);
+  input.buffer.reset(new (std::nothrow) unsigned char[INPUT_BUFFER_SIZE]);
+  if (!input.buffer) {
+    close_input(input);
+    throw input_error(input.name + ": out of memory for the input buffer");
+  }
+  // A small file would not fill the buffer: mapping in what it leaves
+  // unused costs more than the few first stores it saves.
+  map_pages_now(input.buffer.get(), std::min(INPUT_BUFFER_SIZE, input.file_size));
+  input.next = input.end = input.buffer.get();
+  return input;
+}
+
+byte_input input_from_memory(const unsigned char* bytes, std::size_t size, std::string name) {
+  byte_input input;
+  input.name = std::move(name);
+  input.next = bytes;
+  input.end = bytes + size;
+  return input;
+}
+
+void close_input(byte_input& input) {
+  if (input.owns_fd) {
+    close(input.fd);
+  } else if (input.fd >= 0 && input.next != input.end) {
+    lseek(input.fd, -static_cast<off_t>(input.end - input.next), SEEK_CUR);
+  }
+  input.fd = -1;
+  input.owns_fd = false;
+}
+
+bool fill_buffer(byte_input& input) {
+  if (input.fd < 0 || input.read_error != 0) return false;
+  const std::size_t kept = static_cast<std::size_t>(input.end - input.next);
+  unsigned char* buffer = input.buffer.get();
+  std::memmove(buffer, input.next, kept);
+  const ssize_t got = read_some(input.fd, buffer + kept, INPUT_BUFFER_SIZE - kept);
+  if (got < 0) input.read_error = errno;
+  input.next = buffer;
+  input.end = buffer + kept + std::max<ssize_t>(got, 0);
+  return got > 0;
+}
+
+std::size_t take_bytes(byte_input& input, unsigned char* to, std::size_t count) {
+  std::size_t taken = std::min(count, static_cast<std::size_t>(input.end - input.next));
+  std::memcpy(to, input.next, taken);
+  input.next += taken;
+  while (taken < count && input.fd >= 0 && input.read_error == 0) {
+    const ssize_t got = read_some(input.fd, to + taken, count - taken);
+    if (got < 0) input.read_error = errno;
+    if (got <= 0) break;
+    taken += static_cast<std::size_t>(got);
+  }
+  return taken;
+}
+
+std::string short_read(const byte_input& input, const std::string& what) {
+  if (input.read_error != 0) return std::string("read error: ") + std::strerror(input.read_error);
+  return what;
+}

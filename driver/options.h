@@ -1,0 +1,42 @@
+// The command line: every option is defined once, in the table in
+// options.cc, which the parser, the help text and each mode's usage line
+// read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+#ifndef ATKRASTER_VERSION
+#define ATKRASTER_VERSION "unknown"
+#endif
+
+constexpr const char* PROGRAM_NAME = "atkraster";
+constexpr const char* PROGRAM_VERSION = ATKRASTER_VERSION;
+
+// An unknown option.
+class usage_error : public atkraster_error {
+ public:
+  using atkraster_error::atkraster_error;
+};
+
+enum class program_mode { convert, decode };
+enum class program_action { run, help, version };
+
+struct command_line {
+  program_mode mode = program_mode::convert;
+  program_action action = program_action::run;
+  std::vector<std::string> files;  // the operands, "-" for standard input
+};
+
+// Reads the arguments after the program's name. Options may stand anywhere
+// before "--"; -h, --help and --version answer at once, unless an unknown
+// option comes first. Throws usage_error for an unknown option and, through
+// pm_usage, pbm_error for more than one file.
+command_line parse_command_line(int argc, char** argv);
+
+// "atkraster [pbmfile]", "atkraster -d [atkfile]".
+std::string usage_line(program_mode mode);
+
+std::string help_text();

@@ -1,0 +1,11 @@
+// Writing the code of a run of any length (format/datastream.h says what the
+// codes are). The writer and the kernels both write runs through it.
+#pragma once
+
+#include <cstdint>
+
+#include "common/output_stream.h"
+
+// Writes the code of a run of `count` (at least 1) bytes equal to `byte`:
+// full chunks first, then the rest.
+void write_run(output_stream& out, std::uint8_t byte, std::uint32_t count);
