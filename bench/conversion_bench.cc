@@ -98,7 +98,7 @@ std::vector<bench_input> make_inputs(const std::string& dir, std::uint64_t seed)
     write(path);
     inputs.push_back({name, path, file_size(path), 0});
   };
-  const pixel_image page = document_page(seed);
+  const bitmap page = document_page(seed);
   add("document page P4", "document.pbm", [&](const std::string& p) { write_raw_pbm(page, p); });
   add("dithered photo P4", "dithered.pbm",
       [&](const std::string& p) { write_raw_pbm(dithered_photo(10000, 10000), p); });

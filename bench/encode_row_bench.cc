@@ -1,4 +1,4 @@
-// Microbenchmarks of the hot loops: encode_row on rows of three kinds
+// Microbenchmarks of the hot loops: encoding packed rows of three kinds
 // (bytes of output a second), the P4 and P1 row reads (pixels a second) and
 // the decoder's row reads (characters of datastream a second).
 #include <benchmark/benchmark.h>
@@ -19,10 +19,10 @@ namespace {
 constexpr int WIDTH = 10000;
 constexpr int ROWS = 64;
 
-pixel_image image_of_kind(int kind) {
+bitmap image_of_kind(int kind) {
   switch (kind) {
     case 0: {
-      pixel_image page = document_page(1);  // a band of text lines from the page
+      bitmap page = document_page(1);  // a band of text lines from the page
       page.pixels.erase(page.pixels.begin(), page.pixels.begin() + 600L * page.cols);
       page.pixels.resize(static_cast<std::size_t>(page.cols) * ROWS);
       page.rows = ROWS;
@@ -35,44 +35,36 @@ pixel_image image_of_kind(int kind) {
   }
 }
 
+// Packed rows, as the program encodes them, with each kernel set this
+// processor runs.
 void encode_rows(benchmark::State& state) {
-  const pixel_image image = image_of_kind(static_cast<int>(state.range(0)));
+  const bitmap image = image_of_kind(static_cast<int>(state.range(0)));
+  const auto set = static_cast<std::size_t>(state.range(1));
+  if (set >= kernel_sets().size()) {
+    state.SkipWithError("no such kernel set here");
+    return;
+  }
+  const kernel_set& kernels = kernel_sets()[set];
+  state.SetLabel(kernels.name);
   static output_stream out(open("/dev/null", O_WRONLY));
+  const packed_image rows = packed_rows(image);
   std::size_t bytes_per_image = 0;  // each row line fits the buffer, so count them one by one
-  for (int r = 0; r < image.rows; ++r) {
+  for (const std::vector<std::uint8_t>& row : rows) {
     flush_output(out);
-    encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+    encode_packed_row(out, row.data(), image.cols, kernels);
     bytes_per_image += out.used;
   }
-  // The same rows packed, as the program reads raw rows.
-  const auto bytes_per_row = static_cast<std::size_t>(image.cols + 7) / 8;
-  std::vector<unsigned char> packed(bytes_per_row * static_cast<std::size_t>(image.rows), 0);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const std::size_t r = i / static_cast<std::size_t>(image.cols);
-    const std::size_t c = i % static_cast<std::size_t>(image.cols);
-    packed[r * bytes_per_row + c / 8] |= static_cast<unsigned char>(image.pixels[i] << (7 - c % 8));
-  }
-  const bool from_packed = state.range(1) == 1;
-  const kernel_set& kernels = best_kernel_set();
   for (auto _ : state) {
-    for (int r = 0; r < image.rows; ++r) {
-      if (from_packed) {
-        encode_packed_row_with(kernels, out, &packed[static_cast<std::size_t>(r) * bytes_per_row],
-                               image.cols);
-      } else {
-        encode_row(out, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
-      }
-    }
+    for (const std::vector<std::uint8_t>& row : rows)
+      encode_packed_row(out, row.data(), image.cols, kernels);
   }
-  const std::size_t written = bytes_per_image * state.iterations();
-  state.SetBytesProcessed(static_cast<std::int64_t>(written));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes_per_image * state.iterations()));
 }
-// Rows of pixels, a byte each, against the same rows packed.
 BENCHMARK(encode_rows)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->ArgNames({"document/dithered/noise", "packed"});
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->ArgNames({"document/dithered/noise", "set"});
 
-std::string pbm_bytes(const pixel_image& image, bool plain) {
+std::string pbm_bytes(const bitmap& image, bool plain) {
   const std::string path = "/tmp/atkraster-row-bench.pbm";
   plain ? write_plain_pbm(image, path) : write_raw_pbm(image, path);
   std::string bytes;
@@ -85,41 +77,33 @@ std::string pbm_bytes(const pixel_image& image, bool plain) {
 }
 
 void read_rows(benchmark::State& state) {
-  const pixel_image image = image_of_kind(static_cast<int>(state.range(1)));
+  const bitmap image = image_of_kind(static_cast<int>(state.range(1)));
   std::string bytes = pbm_bytes(image, state.range(0) == 1);
-  const bool packed = state.range(2) == 1;
   auto row = pm_allocrow(image.cols, 1);
+  const kernel_set& kernels = best_kernel_set();
   for (auto _ : state) {
     pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                             bytes.size(), "memory");
     int cols, rows, format;
     pbm_readpbminit(input, &cols, &rows, &format);
-    for (int r = 0; r < rows; ++r) {
-      if (packed) {
-        benchmark::DoNotOptimize(pbm_readpbmrow_packed(input, row.get(), cols, format));
-      } else {
-        pbm_readpbmrow(input, row.get(), cols, format);
-      }
-    }
+    for (int r = 0; r < rows; ++r)
+      benchmark::DoNotOptimize(pbm_readpbmrow_packed(input, row.get(), cols, format, kernels));
     benchmark::DoNotOptimize(row.get());
   }
   state.SetItemsProcessed(state.iterations() * image.cols * image.rows);
 }
-// Rows read as pixels, a byte each, against rows read packed, as the program
-// reads them.
-BENCHMARK(read_rows)
-    ->ArgsProduct({{0, 1}, {0, 2}, {0, 1}})
-    ->ArgNames({"plain", "document/dithered/noise", "packed"});
+// Rows read packed, as the program reads them.
+BENCHMARK(read_rows)->ArgsProduct({{0, 1}, {0, 2}})->ArgNames({"plain", "document/dithered/noise"});
 
 void decode_rows(benchmark::State& state) {
-  const pixel_image image = image_of_kind(static_cast<int>(state.range(0)));
+  const bitmap image = image_of_kind(static_cast<int>(state.range(0)));
   static output_stream out(open("/dev/null", O_WRONLY));
   const int datastream_fd =
       open("/tmp/atkraster-decode-bench.atk", O_RDWR | O_CREAT | O_TRUNC, 0600);
   output_stream datastream(datastream_fd);
   write_raster_header(datastream, image.cols, image.rows);
-  for (int r = 0; r < image.rows; ++r)
-    encode_row(datastream, &image.pixels[static_cast<std::size_t>(r) * image.cols], image.cols);
+  for (const std::vector<std::uint8_t>& row : packed_rows(image))
+    encode_packed_row(datastream, row.data(), image.cols, best_kernel_set());
   write_raster_trailer(datastream);
   flush_output(datastream);
   std::string text(static_cast<std::size_t>(lseek(datastream_fd, 0, SEEK_END)), '\0');
@@ -128,9 +112,9 @@ void decode_rows(benchmark::State& state) {
   close(datastream_fd);
   unlink("/tmp/atkraster-decode-bench.atk");
   for (auto _ : state) {
-    pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
-                                            text.size(), "memory");
-    decode_rasters(input, out);
+    byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                         text.size(), "memory");
+    decode_rasters(input, out, best_kernel_set());
     out.used = 0;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());

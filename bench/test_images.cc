@@ -6,7 +6,7 @@
 
 namespace {
 
-void fill_rect(pixel_image& image, int x, int y, int w, int h) {
+void fill_rect(bitmap& image, int x, int y, int w, int h) {
   for (int r = y; r < y + h && r < image.rows; ++r) {
     for (int c = x; c < x + w && c < image.cols; ++c)
       image.pixels[static_cast<std::size_t>(r) * image.cols + c] = 1;
@@ -14,7 +14,7 @@ void fill_rect(pixel_image& image, int x, int y, int w, int h) {
 }
 
 // A glyph: a few strokes inside its cell, like a letter of 12-point type.
-void draw_glyph(pixel_image& image, split_mix& rng, int x, int y, int w, int h) {
+void draw_glyph(bitmap& image, split_mix& rng, int x, int y, int w, int h) {
   const int stroke = 7;
   const int strokes = 2 + rng.below(3);
   for (int s = 0; s < strokes; ++s) {
@@ -29,8 +29,8 @@ void draw_glyph(pixel_image& image, split_mix& rng, int x, int y, int w, int h) 
 
 }  // namespace
 
-pixel_image document_page(std::uint64_t seed) {
-  pixel_image page{4960, 7016, {}};
+bitmap document_page(std::uint64_t seed) {
+  bitmap page{4960, 7016, {}};
   page.pixels.assign(static_cast<std::size_t>(page.cols) * page.rows, 0);
   split_mix rng{seed};
   const int margin = 600, line_height = 100, glyph_height = 60;
@@ -47,8 +47,8 @@ pixel_image document_page(std::uint64_t seed) {
   return page;
 }
 
-pixel_image dithered_photo(int cols, int rows) {
-  pixel_image photo{cols, rows, {}};
+bitmap dithered_photo(int cols, int rows) {
+  bitmap photo{cols, rows, {}};
   photo.pixels.assign(static_cast<std::size_t>(cols) * rows, 0);
   std::vector<float> error_here(cols + 2, 0.0f), error_next(cols + 2, 0.0f);
   for (int y = 0; y < rows; ++y) {
@@ -71,8 +71,8 @@ pixel_image dithered_photo(int cols, int rows) {
   return photo;
 }
 
-pixel_image noise(int cols, int rows, std::uint64_t seed) {
-  pixel_image image{cols, rows, {}};
+bitmap noise(int cols, int rows, std::uint64_t seed) {
+  bitmap image{cols, rows, {}};
   image.pixels.resize(static_cast<std::size_t>(cols) * rows);
   split_mix rng{seed};
   for (std::size_t i = 0; i < image.pixels.size(); i += 64) {
@@ -83,30 +83,18 @@ pixel_image noise(int cols, int rows, std::uint64_t seed) {
   return image;
 }
 
-std::string raw_pbm_header(const pixel_image& image) {
-  return "P4\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
-}
-
-std::vector<unsigned char> pack_row(const pixel_image& image, int row) {
-  std::vector<unsigned char> packed((image.cols + 7) / 8, 0);
-  const unsigned char* pixels = &image.pixels[static_cast<std::size_t>(row) * image.cols];
-  for (int c = 0; c < image.cols; ++c)
-    packed[c / 8] = static_cast<unsigned char>(packed[c / 8] | pixels[c] << (7 - c % 8));
-  return packed;
-}
-
-void write_raw_pbm(const pixel_image& image, const std::string& path) {
+void write_raw_pbm(const bitmap& image, const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   out << raw_pbm_header(image);
   for (int r = 0; r < image.rows; ++r) {
-    const std::vector<unsigned char> packed = pack_row(image, r);
+    const std::vector<std::uint8_t> packed = packed_row(image, r);
     out.write(reinterpret_cast<const char*>(packed.data()),
               static_cast<std::streamsize>(packed.size()));
   }
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void write_plain_pbm(const pixel_image& image, const std::string& path) {
+void write_plain_pbm(const bitmap& image, const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   out << "P1\n" << image.cols << " " << image.rows << "\n";
   std::string line;

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/test_support.h"
+#include "tests/run_program.h"
 
 namespace {
 
@@ -94,31 +94,34 @@ TEST(BadInput, HugeSizeWithLittleDataFailsQuicklyInLittleMemory) {
 }
 
 TEST(BadInput, FilesThatCannotBeRead) {
-  const program_result directory = run_program({"/tmp"});
-  EXPECT_EQ(1, directory.status);
-  EXPECT_EQ("", directory.out);
-  EXPECT_EQ("atkraster: /tmp: cannot open: Is a directory\n", directory.err);
-
+  const std::string unreadable_path = temporary_file("P1 1 1 1\n");
+  chmod(unreadable_path.c_str(), 0);
   run_options from_directory;
   from_directory.stdin_path = "/tmp";
-  const program_result directory_input = run_program({}, "", from_directory);
-  EXPECT_EQ(1, directory_input.status);
-  EXPECT_EQ(ERROR_PREFIX + "cannot open: Is a directory\n", directory_input.err);
-
-  const program_result missing = run_program({"/nonexistent/scan.pbm"});
-  EXPECT_EQ(1, missing.status);
-  EXPECT_EQ("atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n",
-            missing.err);
-
-  const std::string path = temporary_file("P1 1 1 1\n");
-  chmod(path.c_str(), 0);
   run_options unprivileged;
   unprivileged.unprivileged = true;
-  const program_result unreadable = run_program({path}, "", unprivileged);
-  unlink(path.c_str());
-  EXPECT_EQ(1, unreadable.status);
-  EXPECT_EQ("", unreadable.out);
-  EXPECT_EQ("atkraster: " + path + ": cannot open: Permission denied\n", unreadable.err);
+  const struct {
+    std::vector<std::string> args;
+    run_options options;
+    std::string message;
+  } cases[] = {
+      {{"/tmp"}, {}, "atkraster: /tmp: cannot open: Is a directory\n"},
+      {{}, from_directory, "atkraster: standard input: cannot open: Is a directory\n"},
+      {{"-d", "/tmp"}, {}, "atkraster: /tmp: cannot open: Is a directory\n"},
+      {{"/nonexistent/scan.pbm"},
+       {},
+       "atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n"},
+      {{unreadable_path},
+       unprivileged,
+       "atkraster: " + unreadable_path + ": cannot open: Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args, "", c.options);
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ("", result.out) << c.message;
+    EXPECT_EQ(c.message, result.err);
+  }
+  unlink(unreadable_path.c_str());
 }
 
 // Opens, then fails to read: Linux refuses to read address 0 of a process.
@@ -144,6 +147,7 @@ TEST(BadInput, NamesAndOptionsStayOnOneLine) {
       {{"/nonexistent-a", "/nonexistent-b"},
        "atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n"},
       {{"-v"}, "atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n"},
+      {{"-d", "-x"}, "atkraster: unknown option '-x' (usage: atkraster -d [atkfile])\n"},
   };
   for (const auto& c : cases) {
     const program_result result = run_program(c.args, "P1 1 1 1");

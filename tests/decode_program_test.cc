@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "tests/test_support.h"
+#include "tests/run_program.h"
 
 namespace {
 
@@ -35,25 +35,32 @@ TEST(DecodeProgram, EncodedImagesComeBackWhole) {
 }
 
 TEST(DecodeProgram, FaultsKeepWhatWasDecodedWholeAndFail) {
-  const program_result cut = run_program({"-d"}, DATASTREAM.substr(0, DATASTREAM.find("c0")));
-  EXPECT_EQ(1, cut.status);
-  EXPECT_EQ(PBM.substr(0, 10), cut.out);
-  EXPECT_EQ("atkraster: standard input: line 5: premature end of file: row 2 of 2 is cut short\n",
-            cut.err);
-
-  const program_result none = run_program({"-d"}, "P4\n1 1\n\x80");
-  EXPECT_EQ(1, none.status);
-  EXPECT_EQ("", none.out);
-  EXPECT_EQ("atkraster: standard input: no raster object found\n", none.err);
-
-  const program_result usage = run_program({"-d", "a.atk", "b.atk"});
-  EXPECT_EQ(1, usage.status);
-  EXPECT_EQ("atkraster: wrong number of arguments (usage: atkraster -d [atkfile])\n", usage.err);
-
-  const program_result missing = run_program({"-d", "/nonexistent/doc.atk"});
-  EXPECT_EQ(1, missing.status);
-  EXPECT_EQ("atkraster: /nonexistent/doc.atk: cannot open: No such file or directory\n",
-            missing.err);
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    const char* message;
+  } cases[] = {
+      {{"-d"},
+       DATASTREAM.substr(0, DATASTREAM.find("c0")),
+       PBM.substr(0, 10),
+       "atkraster: standard input: line 5: premature end of file: row 2 of 2 is cut short\n"},
+      {{"-d"}, "P4\n1 1\n\x80", "", "atkraster: standard input: no raster object found\n"},
+      {{"-d", "a.atk", "b.atk"},
+       "",
+       "",
+       "atkraster: wrong number of arguments (usage: atkraster -d [atkfile])\n"},
+      {{"-d", "/nonexistent/doc.atk"},
+       "",
+       "",
+       "atkraster: /nonexistent/doc.atk: cannot open: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args, c.input);
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ(c.out, result.out) << c.message;
+    EXPECT_EQ(c.message, result.err);
+  }
 }
 
 std::string white_raster(int cols, int rows) {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "fuzz/fuzz_checks.h"
+#include "support/fuzz_checks.h"
 
 namespace {
 

@@ -10,20 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "format/datastream.h"
+#include "format/run_code.h"
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
-#include "raster/raster_format.h"
+#include "kernels/words.h"
 #include "raster/row_encoder.h"
-#include "tests/test_support.h"
+#include "support/bitmap.h"
+#include "support/captured_output.h"
 
 namespace {
 
 // The row line, packing pixel by pixel and writing each maximal run.
 std::string reference_line(const std::vector<unsigned char>& pixels) {
   captured_output captured;
-  std::vector<std::uint8_t> bytes((pixels.size() + 7) / 8, 0);
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | pixels[i] << (7 - i % 8));
+  const std::vector<std::uint8_t> bytes =
+      pack_pixels_plainly(pixels.data(), static_cast<int>(pixels.size()));
   for (std::size_t start = 0; start < bytes.size();) {
     std::size_t end = start;
     while (end < bytes.size() && bytes[end] == bytes[start])
@@ -65,16 +67,16 @@ std::vector<unsigned char> random_row(std::mt19937_64& random, int cols, unsigne
 // encoder must ignore.
 std::vector<unsigned char> packed_with_padding(std::mt19937_64& random,
                                                const std::vector<unsigned char>& pixels) {
-  std::vector<unsigned char> packed((pixels.size() + 7) / 8, 0);
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    packed[i / 8] = static_cast<unsigned char>(packed[i / 8] | pixels[i] << (7 - i % 8));
+  std::vector<unsigned char> packed =
+      pack_pixels_plainly(pixels.data(), static_cast<int>(pixels.size()));
   if (pixels.size() % 8 != 0)
     packed.back() =
         static_cast<unsigned char>(packed.back() | (random() & (0xFFu >> (pixels.size() % 8))));
   return packed;
 }
 
-TEST(KernelSets, ScanRowsAsPixelByPixelEncoding) {
+// Widths from 1 to past a few blocks, and a few wide ones.
+TEST(KernelSets, EncodePackedRowsAsRunByRunEncoding) {
   std::mt19937_64 random(20261215);
   std::vector<int> widths;
   for (int cols = 1; cols <= 1100; ++cols)
@@ -89,13 +91,9 @@ TEST(KernelSets, ScanRowsAsPixelByPixelEncoding) {
       const std::vector<unsigned char> packed = packed_with_padding(random, pixels);
       for (const kernel_set& kernels : kernel_sets()) {
         captured_output captured;
-        encode_row_with(kernels, captured.stream(), pixels.data(), cols);
+        encode_packed_row(captured.stream(), packed.data(), cols, kernels);
         ASSERT_EQ(expected, captured.text())
             << kernels.name << ", " << cols << " columns, shape " << shape;
-        captured_output from_packed;
-        encode_packed_row_with(kernels, from_packed.stream(), packed.data(), cols);
-        ASSERT_EQ(expected, from_packed.text())
-            << kernels.name << ", " << cols << " columns packed, shape " << shape;
       }
     }
   }
@@ -123,32 +121,6 @@ TEST(KernelSets, PackAsBitByBitInPlaceAndApart) {
       kernels.pack(in_place.data(), in_place.data(), bytes);
       in_place.resize(bytes);
       expected.resize(bytes);
-      ASSERT_EQ(expected, in_place) << kernels.name << ", " << bytes << " bytes in place";
-    }
-  }
-}
-
-TEST(KernelSets, UnpackAsBitByBitInPlaceAndApart) {
-  std::mt19937_64 random(7);
-  for (const kernel_set& kernels : kernel_sets()) {
-    for (std::size_t bytes = 0; bytes <= 700; ++bytes) {
-      std::vector<unsigned char> packed(bytes);
-      std::vector<unsigned char> expected(8 * bytes + 1, 0xEE);  // one guard byte past the pixels
-      for (std::size_t k = 0; k < bytes; ++k) {
-        // Alternating 0x00 and 0xFF, mostly white with a few marks, or random.
-        packed[k] = static_cast<unsigned char>(bytes % 3 == 0   ? (k % 2 ? 0xFF : 0x00)
-                                               : bytes % 3 == 1 ? (k % 97 == 5 ? random() : 0)
-                                                                : random());
-        for (int bit = 0; bit < 8; ++bit)
-          expected[8 * k + bit] = (packed[k] >> (7 - bit)) & 1;
-      }
-      std::vector<unsigned char> apart(expected.size(), 0xEE);
-      kernels.unpack(packed.data(), apart.data(), bytes);
-      ASSERT_EQ(expected, apart) << kernels.name << ", " << bytes << " bytes apart";
-
-      std::vector<unsigned char> in_place(expected.size(), 0xEE);
-      std::copy(packed.begin(), packed.end(), in_place.begin());
-      kernels.unpack(in_place.data(), in_place.data(), bytes);
       ASSERT_EQ(expected, in_place) << kernels.name << ", " << bytes << " bytes in place";
     }
   }
@@ -298,7 +270,7 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
 }
 
 // The sets found runnable agree with what the compiler's own check of the
-// processor says, which the registry does not use.
+// processor says of each family's features, which the registry does not use.
 TEST(KernelSets, RunnableAsTheCompilerSeesTheProcessor) {
   std::vector<std::string> names;
   for (const kernel_set& kernels : kernel_sets())
@@ -308,17 +280,27 @@ TEST(KernelSets, RunnableAsTheCompilerSeesTheProcessor) {
   };
   EXPECT_TRUE(has("portable"));
   EXPECT_STREQ(names.back().c_str(), best_kernel_set().name);
-#if (defined(__x86_64__) || defined(__i386__)) && ATKRASTER_WITH_AVX2
-  EXPECT_EQ(__builtin_cpu_supports("avx2") != 0, has("avx2"));
+#define AND_COMPILER_SEES(glibc_name, name) &&__builtin_cpu_supports(name)
+#if ATKRASTER_WITH_AVX2
+  EXPECT_EQ(true ATKRASTER_AVX2_FEATURES(AND_COMPILER_SEES), has("avx2"));
 #endif
-#if defined(__x86_64__) && ATKRASTER_WITH_AVX512
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("avx512vbmi") &&
-                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("gfni") &&
-                      __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                      __builtin_cpu_supports("pclmul");
-  EXPECT_EQ(avx512, has("avx512"));
+#if ATKRASTER_WITH_AVX512
+  EXPECT_EQ(true ATKRASTER_AVX512_FEATURES(AND_COMPILER_SEES), has("avx512"));
 #endif
+#undef AND_COMPILER_SEES
+}
+
+TEST(WordHelpers, HexPairsDecodeEveryByteInEveryPosition) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (int position = 0; position < 4; ++position) {
+      char text[9] = "0f1e2d3c";
+      text[2 * position] = hex_digits[byte >> 4];
+      text[2 * position + 1] = hex_digits[byte & 15];
+      const std::uint32_t bytes = hex_pairs_to_bytes(
+          load_little_endian<std::uint64_t>(reinterpret_cast<unsigned char*>(text)));
+      EXPECT_EQ(byte, (bytes >> (8 * position)) & 0xFF) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,49 +1,33 @@
 #include "imagelib/pbm.h"
 
-#include "imagelib/input_buffer.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
 
-#include "tests/test_support.h"
+#include "support/bitmap.h"
+#include "tests/run_program.h"
 
 namespace {
-
-// An image layer input over bytes in memory.
-class memory_input {
- public:
-  explicit memory_input(const std::string& bytes)
-      : bytes_(bytes),
-        input(pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes_.data()),
-                                    bytes_.size(), "test.pbm")) {}
-
- private:
-  std::string bytes_;
-
- public:
-  pbm_input input;
-};
 
 struct read_image {
   int cols = 0, rows = 0, format = 0;
   std::string pixels;  // '0' and '1', row after row
 };
 
-// Rows are read as pixels, or packed when `packed` is set.
-read_image read_whole_image(pbm_input& input, bool packed = false) {
+// Rows are read as pixels, or packed, as the program reads them, with
+// `kernels` (nullptr for pixels).
+read_image read_whole_image(pbm_input& input, const kernel_set* kernels = nullptr) {
   read_image image;
   pbm_readpbminit(input, &image.cols, &image.rows, &image.format);
   auto row = pm_allocrow(image.cols, 1);
   for (int r = 0; r < image.rows; ++r) {
-    if (packed) {
+    if (kernels != nullptr) {
       const unsigned char* bytes =
-          pbm_readpbmrow_packed(input, row.get(), image.cols, image.format);
+          pbm_readpbmrow_packed(input, row.get(), image.cols, image.format, *kernels);
       for (int c = 0; c < image.cols; ++c)
         image.pixels += static_cast<char>('0' + ((bytes[c / 8] >> (7 - c % 8)) & 1));
     } else {
@@ -55,21 +39,29 @@ read_image read_whole_image(pbm_input& input, bool packed = false) {
   return image;
 }
 
-// The image or the error, as one text, read as pixels or packed.
-std::string outcome_of(const std::string& bytes, bool packed) {
-  memory_input memory(bytes);
+pbm_input memory_input(const std::string& bytes) {
+  return pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               "test.pbm");
+}
+
+// The image or the error, as one text.
+std::string outcome_of(const std::string& bytes, const kernel_set* kernels) {
+  pbm_input input = memory_input(bytes);
   try {
-    return read_whole_image(memory.input, packed).pixels;
+    return read_whole_image(input, kernels).pixels;
   } catch (const pbm_error& error) {
     return std::string("error: ") + error.what();
   }
 }
 
-// Reads the bytes both ways, which must agree.
+// Reads the bytes as pixels; read packed by every kernel set, they must
+// give the same.
 read_image read_bytes(const std::string& bytes) {
-  EXPECT_EQ(outcome_of(bytes, false), outcome_of(bytes, true)) << "read packed: " << bytes;
-  memory_input memory(bytes);
-  return read_whole_image(memory.input);
+  const std::string as_pixels = outcome_of(bytes, nullptr);
+  for (const kernel_set& kernels : kernel_sets())
+    EXPECT_EQ(as_pixels, outcome_of(bytes, &kernels)) << kernels.name << ", read packed: " << bytes;
+  pbm_input input = memory_input(bytes);
+  return read_whole_image(input);
 }
 
 std::string error_for(const std::string& bytes) {
@@ -81,52 +73,66 @@ std::string error_for(const std::string& bytes) {
   return "(no error)";
 }
 
-TEST(PbmRead, BothVariantsGiveThePixels) {
+TEST(PbmRead, AcceptsEveryVariant) {
   const bitmap image = bitmap_from_rows({"1010101011", "0000000000", "0111111110"});
-  for (const std::string& pbm : {plain_pbm(image), raw_pbm(image)}) {
-    const read_image got = read_bytes(pbm);
-    EXPECT_EQ(10, got.cols);
-    EXPECT_EQ(3, got.rows);
-    EXPECT_EQ("101010101100000000000111111110", got.pixels);
+  const std::string wide_row = std::string(61, '1') + "0" + std::string(150, '0') + "1";
+  std::string spaced_wide_row;
+  for (std::size_t i = 0; i < wide_row.size(); ++i)
+    spaced_wide_row += wide_row.substr(i, 1) + (i % 5 == 4 ? " " : "");
+  const struct {
+    const char* what;
+    std::string bytes;
+    int cols, rows, format;
+    std::string pixels;
+  } cases[] = {
+      {"plain", plain_pbm(image), 10, 3, PBM_PLAIN_FORMAT, "101010101100000000000111111110"},
+      {"raw", raw_pbm(image), 10, 3, PBM_RAW_FORMAT, "101010101100000000000111111110"},
+      {"any whitespace and comments in the header",
+       "P1# made by hand\n\t 3#width\n\r\n# height next\n 2 \n1 0 1\n010", 3, 2, PBM_PLAIN_FORMAT,
+       "101010"},
+      {"plain pixels without separators", "P1 2 2 1101", 2, 2, PBM_PLAIN_FORMAT, "1101"},
+      {"plain pixels with every whitespace", "P1 2 2\n 1\t1\r\n0\f\v1\n", 2, 2, PBM_PLAIN_FORMAT,
+       "1101"},
+      {"leading zeros", "P1 011 01 00000000001", 11, 1, PBM_PLAIN_FORMAT, "00000000001"},
+      {"a wide plain row, spaced", "P1 213 1\n" + spaced_wide_row, 213, 1, PBM_PLAIN_FORMAT,
+       wide_row},
+      {"raw padding bits ignored", std::string("P4 3 2\n") + "\xBF" + "\x7F", 3, 2, PBM_RAW_FORMAT,
+       "101011"},
+      {"raw header ends with exactly one whitespace: a second newline is data", "P4 8 1\n\n", 8, 1,
+       PBM_RAW_FORMAT, "00001010"},
+      {"raw, no columns", "P4 0 3\n", 0, 3, PBM_RAW_FORMAT, ""},
+      {"plain, no rows", "P1 5 0", 5, 0, PBM_PLAIN_FORMAT, ""},
+      {"raw, nothing after the height", "P4 0 0", 0, 0, PBM_RAW_FORMAT, ""},
+      {"the largest size", "P4 2147483647 0\n", 2147483647, 0, PBM_RAW_FORMAT, ""},
+  };
+  for (const auto& c : cases) {
+    const read_image got = read_bytes(c.bytes);
+    EXPECT_EQ(c.cols, got.cols) << c.what;
+    EXPECT_EQ(c.rows, got.rows) << c.what;
+    EXPECT_EQ(c.format, got.format) << c.what;
+    EXPECT_EQ(c.pixels, got.pixels) << c.what;
   }
-  EXPECT_EQ(PBM_PLAIN_FORMAT, read_bytes(plain_pbm(image)).format);
-  EXPECT_EQ(PBM_RAW_FORMAT, read_bytes(raw_pbm(image)).format);
-}
-
-TEST(PbmRead, HeaderAllowsAnyWhitespaceAndComments) {
-  const read_image got =
-      read_bytes("P1# made by hand\n\t 3#width\n\r\n# height next\n 2 \n1 0 1\n010");
-  EXPECT_EQ(3, got.cols);
-  EXPECT_EQ(2, got.rows);
-  EXPECT_EQ("101010", got.pixels);
-}
-
-TEST(PbmRead, PlainPixelsNeedNoSeparators) {
-  EXPECT_EQ("1101", read_bytes("P1 2 2 1101").pixels);
-  EXPECT_EQ("1101", read_bytes("P1 2 2\n 1\t1\r\n0\f\v1\n").pixels);
-  EXPECT_EQ("00000000001", read_bytes("P1 011 01 00000000001").pixels);
-}
-
-TEST(PbmRead, RawPaddingBitsAreIgnored) {
-  // Width 3: only the top three bits of each byte are pixels.
-  EXPECT_EQ("101011", read_bytes(std::string("P4 3 2\n") + "\xBF" + "\x7F").pixels);
 }
 
 TEST(PbmRead, PlainRowsPackWithZeroPadding) {
-  for (const int cols : {3, 8, 61, 200}) {
-    std::string text = "P1 " + std::to_string(cols) + " 1\n";
-    std::vector<unsigned char> expected((cols + 7) / 8, 0);
-    for (int c = 0; c < cols; ++c) {
-      const int pixel = (c * 7 + c / 3) % 2;
-      text += static_cast<char>('0' + pixel) + std::string(c % 5 == 4 ? " " : "");
-      expected[c / 8] = static_cast<unsigned char>(expected[c / 8] | pixel << (7 - c % 8));
+  for (const kernel_set& kernels : kernel_sets()) {
+    for (const int cols : {3, 8, 61, 200}) {
+      std::string text = "P1 " + std::to_string(cols) + " 1\n";
+      std::vector<unsigned char> pixels;
+      for (int c = 0; c < cols; ++c) {
+        pixels.push_back(static_cast<unsigned char>((c * 7 + c / 3) % 2));
+        text += static_cast<char>('0' + pixels.back()) + std::string(c % 5 == 4 ? " " : "");
+      }
+      pbm_input input = memory_input(text);
+      int width = 0, rows = 0, format = 0;
+      pbm_readpbminit(input, &width, &rows, &format);
+      std::vector<unsigned char> row(static_cast<std::size_t>(cols), 0xEE);
+      const unsigned char* packed =
+          pbm_readpbmrow_packed(input, row.data(), cols, format, kernels);
+      const std::vector<std::uint8_t> expected = pack_pixels_plainly(pixels.data(), cols);
+      EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size()))
+          << kernels.name << ", " << cols;
     }
-    memory_input memory(text);
-    int width = 0, rows = 0, format = 0;
-    pbm_readpbminit(memory.input, &width, &rows, &format);
-    std::vector<unsigned char> row(static_cast<std::size_t>(cols), 0xEE);
-    const unsigned char* packed = pbm_readpbmrow_packed(memory.input, row.data(), cols, format);
-    EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size())) << cols;
   }
 }
 
@@ -142,31 +148,13 @@ TEST(PbmRead, RawRowsUnpackWideRowsInPlace) {
   EXPECT_EQ(expected, read_bytes(data).pixels);
 }
 
-TEST(PbmRead, RawHeaderEndsWithExactlyOneWhitespace) {
-  // The second newline is already pixel data: 0x0A = 00001010.
-  EXPECT_EQ("00001010", read_bytes("P4 8 1\n\n").pixels);
-}
-
-TEST(PbmRead, LargestSizeIsAccepted) {
-  memory_input memory("P4 2147483647 0\n");
-  int cols = 0, rows = 0, format = 0;
-  pbm_readpbminit(memory.input, &cols, &rows, &format);
-  EXPECT_EQ(2147483647, cols);
-  EXPECT_EQ(0, rows);
-}
-
 TEST(PbmRead, StopsAtTheEndOfTheFirstImage) {
   for (const std::string& first : {std::string("P1 2 1 01"), std::string("P4 2 1\n\x40")}) {
-    memory_input memory(first + "P1 1 1 1");
-    read_whole_image(memory.input);
-    EXPECT_EQ('P', next_byte(memory.input)) << first;
+    const std::string bytes = first + "P1 1 1 1";
+    pbm_input input = memory_input(bytes);
+    read_whole_image(input);
+    EXPECT_EQ('P', next_byte(input.bytes)) << first;
   }
-}
-
-TEST(PbmRead, EmptyImagesNeedNoData) {
-  EXPECT_EQ("", read_bytes("P4 0 3\n").pixels);
-  EXPECT_EQ("", read_bytes("P1 5 0").pixels);
-  EXPECT_EQ("", read_bytes("P4 0 0").pixels);
 }
 
 TEST(PbmRead, ReportsEachHeaderFault) {
@@ -213,6 +201,9 @@ TEST(PbmRead, ReportsEachRowFaultWithItsRow) {
        "test.pbm: unexpected '#' in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
       {std::string("P1 2 1\n1\0", 9),
        "test.pbm: unexpected byte 0x00 in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
+      // Past a vector's worth of good pixels, where the kernels stop.
+      {"P1 300 1\n" + std::string(130, '1') + "2",
+       "test.pbm: unexpected '2' in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.message, error_for(c.bytes)) << c.bytes;
@@ -225,17 +216,20 @@ TEST(PbmRead, WidestRowFailsAtItsDataNotItsSize) {
 }
 
 TEST(PmOpenr, NamesTheFileAndTheReason) {
-  try {
-    pm_openr("/nonexistent/image.pbm");
-    FAIL() << "opened a missing file";
-  } catch (const pbm_error& error) {
-    EXPECT_STREQ("/nonexistent/image.pbm: cannot open: No such file or directory", error.what());
-  }
-  try {
-    pm_openr("/tmp");
-    FAIL() << "opened a directory";
-  } catch (const pbm_error& error) {
-    EXPECT_STREQ("/tmp: cannot open: Is a directory", error.what());
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"/nonexistent/image.pbm", "/nonexistent/image.pbm: cannot open: No such file or directory"},
+      {"/tmp", "/tmp: cannot open: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      pm_openr(c.name);
+      ADD_FAILURE() << "opened " << c.name;
+    } catch (const atkraster_error& error) {
+      EXPECT_STREQ(c.message, error.what());
+    }
   }
 }
 
@@ -251,18 +245,18 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
     for (const auto& [pbm, rest] : {std::pair{raw_pbm(image), std::string("P1 1 1 1")},
                                     std::pair{plain_pbm(image), std::string("\nP1 1 1 1")}}) {
       const std::string path = temporary_file(pbm.substr(0, pbm.size() - (rest[0] == '\n')) + rest);
-      for (const bool packed : {false, true}) {
+      for (const kernel_set* kernels : {static_cast<const kernel_set*>(nullptr), &best_kernel_set()}) {
         pbm_input input = pm_openr(path.c_str());
-        const read_image got = read_whole_image(input, packed);
+        const read_image got = read_whole_image(input, kernels);
         std::string unread;
-        for (int c; (c = next_byte(input)) != EOF;)
+        for (int c; (c = next_byte(input.bytes)) != EOF;)
           unread += static_cast<char>(c);
         EXPECT_EQ(rest, unread) << "what follows the image is left unread";
         pm_close(input);
         ASSERT_EQ(static_cast<std::size_t>(cols) * rows, got.pixels.size());
         for (std::size_t i = 0; i < got.pixels.size(); ++i) {
           ASSERT_EQ('0' + image.pixels[i], got.pixels[i])
-              << cols << " x " << rows << (packed ? " packed" : "") << ", pixel " << i;
+              << cols << " x " << rows << (kernels ? " packed" : "") << ", pixel " << i;
         }
       }
       unlink(path.c_str());
@@ -270,44 +264,25 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
   }
 }
 
-TEST(PmOpenr, DashIsStandardInput) {
+// "-" reads standard input, which closing leaves open, with what follows
+// the image still to be read.
+TEST(PmOpenr, DashIsStandardInputAndStaysOpen) {
+  const std::string path = temporary_file("P1 2 1 10P4 1 1\n\x80");
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  dup2(open(path.c_str(), O_RDONLY), 0);
   pbm_input input = pm_openr("-");
-  EXPECT_EQ(0, input.fd);
-  EXPECT_EQ("standard input", input.name);
-  pm_close(input);  // leaves standard input open
-  EXPECT_NE(-1, fcntl(0, F_GETFD));
-}
-
-TEST(PbmInit, RemovesDoubleDashAndKeepsOperands) {
-  char prog[] = "atkraster", dd[] = "--", dash[] = "-", opt[] = "-x", file[] = "a.pbm";
-  {
-    char* argv[] = {prog, dd, opt, nullptr};
-    int argc = 3;
-    pbm_init(&argc, argv);
-    ASSERT_EQ(2, argc);
-    EXPECT_STREQ("-x", argv[1]);
-    EXPECT_EQ(nullptr, argv[2]);
-  }
-  {
-    char* argv[] = {prog, dash, file, nullptr};
-    int argc = 3;
-    pbm_init(&argc, argv);
-    ASSERT_EQ(3, argc);
-    EXPECT_STREQ("-", argv[1]);
-    EXPECT_STREQ("a.pbm", argv[2]);
-  }
-}
-
-TEST(PbmInit, RejectsUnknownOptions) {
-  char prog[] = "atkraster", opt[] = "--verbose";
-  char* argv[] = {prog, opt, nullptr};
-  int argc = 2;
-  try {
-    pbm_init(&argc, argv);
-    FAIL() << "accepted --verbose";
-  } catch (const pbm_error& error) {
-    EXPECT_STREQ("unknown option '--verbose' (usage: atkraster [pbmfile])", error.what());
-  }
+  const std::string name = input.bytes.name;
+  const read_image got = read_whole_image(input);
+  pm_close(input);
+  char rest[16] = {};
+  const ssize_t got_rest = read(0, rest, sizeof rest);
+  dup2(saved, 0);
+  close(saved);
+  unlink(path.c_str());
+  EXPECT_EQ("standard input", name);
+  EXPECT_EQ("10", got.pixels);
+  EXPECT_EQ("P4 1 1\n\x80", std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(got_rest, 0))));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 #include <iterator>
 
 #include "kernels/kernel_set.h"
-#include "tests/test_support.h"
+#include "support/bitmap.h"
+#include "tests/run_program.h"
 
 namespace {
 

@@ -2,86 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "raster/run_code_table.h"
-
-#include "tests/test_support.h"
+#include "support/captured_output.h"
 
 namespace {
 
-std::string run_code(std::uint8_t byte, std::uint32_t count) {
-  captured_output captured;
-  write_run(captured.stream(), byte, count);
-  return captured.text();
-}
-
-struct run_case {
-  std::uint8_t byte;
-  std::uint32_t count;
-  const char* code;
-};
-
-TEST(WriteRun, WorkedValues) {
-  const run_case cases[] = {
-      {0x00, 1, "g"},      {0x00, 20, "z"},      {0x00, 21, "zg"},     {0x00, 40, "zz"},
-      {0x00, 41, "zzg"},   {0x00, 6, "l"},       {0xFF, 1, "G"},       {0xFF, 20, "Z"},
-      {0xFF, 21, "ZG"},    {0xFF, 41, "ZZG"},    {0xAA, 1, "aa"},      {0xAA, 2, "!aa"},
-      {0xAA, 3, "\"aa"},   {0xAA, 8, "'aa"},     {0xAA, 15, ".aa"},    {0xAA, 16, "/aa"},
-      {0xAA, 17, "/aaaa"}, {0xAA, 18, "/aa!aa"}, {0xAA, 32, "/aa/aa"}, {0xAA, 33, "/aa/aaaa"},
-      {0x0F, 1, "0f"},     {0x01, 1, "01"},      {0xF0, 1, "f0"},      {0xFE, 1, "fe"},
+TEST(RasterHeader, HoldsTheImageSizeInBothLinesWhateverItIs) {
+  const struct {
+    std::int32_t cols, rows;
+    const char* lines;
+  } cases[] = {
+      {10, 2, "\\begindata{raster,1}\n2 0 65536 65536 0 0 10 2\nbits 1 10 2\n"},
+      {0, 5, "\\begindata{raster,1}\n2 0 65536 65536 0 0 0 5\nbits 1 0 5\n"},
+      {2147483647, 2147483647,
+       "\\begindata{raster,1}\n2 0 65536 65536 0 0 2147483647 2147483647\n"
+       "bits 1 2147483647 2147483647\n"},
   };
-  for (const run_case& c : cases) {
-    EXPECT_EQ(c.code, run_code(c.byte, c.count)) << "byte " << int(c.byte) << " x" << c.count;
+  for (const auto& c : cases) {
+    captured_output captured;
+    write_raster_header(captured.stream(), c.cols, c.rows);
+    EXPECT_EQ(c.lines, captured.text()) << c.cols << " x " << c.rows;
   }
-}
-
-TEST(WriteRun, SolidRunsNeverUseHexLetters) {
-  // 'f' and 'F' would read as a hex digit or as nothing at all.
-  for (std::uint32_t count = 1; count <= 100; ++count) {
-    EXPECT_EQ(std::string::npos, run_code(0x00, count).find_first_not_of("ghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(std::string::npos, run_code(0xFF, count).find_first_not_of("GHIJKLMNOPQRSTUVWXYZ"));
-  }
-}
-
-TEST(WriteRun, LongRunsSplitIntoFullChunksFirst) {
-  EXPECT_EQ(std::string(50000, 'z') + "j", run_code(0x00, 1000004));
-  EXPECT_EQ(std::string(3, 'Z') + "Z", run_code(0xFF, 80));
-  std::string expected;
-  for (int i = 0; i < 4096; ++i)
-    expected += "/5a";
-  EXPECT_EQ(expected + "$5a", run_code(0x5A, 4096 * 16 + 5));
-}
-
-// The block scanner's table of short runs says what write_run says, for
-// every byte and count.
-TEST(WriteRun, ShortRunTableHoldsItsCodes) {
-  for (unsigned mirrored = 0; mirrored < 256; ++mirrored) {
-    for (std::uint32_t count = 1; count <= SHORT_RUN; ++count) {
-      const auto& code = SHORT_RUN_CODES[mirrored * (SHORT_RUN + 1) + count];
-      EXPECT_EQ(run_code(MIRRORED_TO_BYTE[mirrored], count), std::string(code.text, code.length))
-          << "byte " << int{MIRRORED_TO_BYTE[mirrored]} << ", count " << count;
-    }
-  }
-}
-
-TEST(RasterHeader, HoldsTheImageSizeInBothLines) {
-  captured_output captured;
-  write_raster_header(captured.stream(), 10, 2);
-  EXPECT_EQ("\\begindata{raster,1}\n2 0 65536 65536 0 0 10 2\nbits 1 10 2\n", captured.text());
-}
-
-TEST(RasterHeader, KeepsZeroSizesInPlace) {
-  captured_output captured;
-  write_raster_header(captured.stream(), 0, 5);
-  EXPECT_EQ("\\begindata{raster,1}\n2 0 65536 65536 0 0 0 5\nbits 1 0 5\n", captured.text());
-}
-
-TEST(RasterHeader, WritesTheLargestSizes) {
-  captured_output captured;
-  write_raster_header(captured.stream(), 2147483647, 2147483647);
-  EXPECT_EQ(
-      "\\begindata{raster,1}\n2 0 65536 65536 0 0 2147483647 2147483647\n"
-      "bits 1 2147483647 2147483647\n",
-      captured.text());
 }
 
 TEST(RasterTrailer, HasASpaceAfterTheComma) {

@@ -5,8 +5,7 @@
 
 #include "driver/decode.h"
 #include "raster/raster_reader.h"
-#include "raster/row_codes.h"
-#include "tests/test_support.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -15,16 +14,15 @@ struct decode_result {
   std::string error;  // empty when it decoded
 };
 
-decode_result decode_text(const std::string& text) {
-  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
-                                          text.size(), "doc.atk");
+decode_result decode_text(const std::string& text,
+                          const kernel_set& kernels = best_kernel_set()) {
+  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size(), "doc.atk");
   captured_output captured;
   decode_result result;
   try {
-    decode_rasters(input, captured.stream());
-  } catch (const raster_error& error) {
-    result.error = error.what();
-  } catch (const pbm_error& error) {
+    decode_rasters(input, captured.stream(), kernels);
+  } catch (const atkraster_error& error) {
     result.error = error.what();
   }
   result.out = captured.text();
@@ -131,35 +129,43 @@ TEST(RasterReader, RefusesDamageAndSaysWhere) {
       {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbots 7 10 2\n", "",
        "line 3: expected the bits line, found 'o'"},
   };
-  for (const auto& c : cases) {
-    const decode_result result = decode_text(c.text);
-    EXPECT_EQ(std::string("doc.atk: ") + c.message, result.error) << c.text;
-    EXPECT_EQ(c.out, result.out) << c.text;
-  }
-}
-
-TEST(LoneByteDecoder, FindsExactlyTheHexDigitsInEveryLane) {
-  for (unsigned c = 0; c < 256; ++c) {
-    const bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    for (int lane = 0; lane < 8; ++lane) {
-      // The other lanes hold neighbours that could carry or borrow into it.
-      const std::uint64_t others = 0xFF7F6630392F6167ULL & ~(std::uint64_t{0xFF} << (8 * lane));
-      const std::uint64_t chars = others | std::uint64_t{c} << (8 * lane);
-      EXPECT_EQ(digit, ((hex_digit_lanes(chars) >> (8 * lane + 7)) & 1) != 0)
-          << "character " << c << " in lane " << lane;
+  for (const kernel_set& kernels : kernel_sets()) {
+    for (const auto& c : cases) {
+      const decode_result result = decode_text(c.text, kernels);
+      EXPECT_EQ(std::string("doc.atk: ") + c.message, result.error) << kernels.name << c.text;
+      EXPECT_EQ(c.out, result.out) << kernels.name << c.text;
     }
   }
 }
 
-TEST(LoneByteDecoder, DecodesEveryByteInEveryPosition) {
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    for (int position = 0; position < 4; ++position) {
-      char text[9] = "0f1e2d3c";
-      text[2 * position] = hex_digits[byte >> 4];
-      text[2 * position + 1] = hex_digits[byte & 15];
-      const std::uint32_t bytes =
-          hex_pairs_to_bytes(load_little_endian_u64(reinterpret_cast<unsigned char*>(text)));
-      EXPECT_EQ(byte, (bytes >> (8 * position)) & 0xFF) << text;
+// The same faults after a long stretch of plain codes, which the kernels'
+// fast path takes before handing the fault to the reader.
+TEST(RasterReader, RefusesDamageAfterPlainCodesAndSaysWhere) {
+  std::string codes;  // 100 bytes in 160 characters
+  for (int i = 0; i < 20; ++i)
+    codes += "a53cg!12";
+  const auto raster = [&](int bytes, const std::string& row) {
+    const std::string cols = std::to_string(8 * bytes);
+    return "\\begindata{raster,7}\n2 0 65536 65536 0 0 " + cols + " 1\nbits 7 " + cols +
+           " 1\n" + codes + row;
+  };
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {raster(110, "~ |\n"), "line 4: unknown code '~' in row 1 of 1"},
+      {raster(110, "0fz |\n"), "line 4: a run passes the end of row 1 of 1"},
+      {raster(110, "0f |\n"), "line 4: row 1 of 1 ends short: 101 of 110 bytes"},
+      {raster(110, "0f1 |\n"), "line 4: expected a hex digit in row 1 of 1, found '|'"},
+      {raster(110, "0f1"), "line 4: premature end of file: expected a hex digit in row 1 of 1"},
+      {raster(110, "0f"), "line 4: premature end of file: row 1 of 1 is cut short"},
+      {raster(101, "0f |\n\\enddata{raster, 8}\n"),
+       "line 5: end line's object id 8 differs from the begin line's 7"},
+  };
+  for (const kernel_set& kernels : kernel_sets()) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(std::string("doc.atk: ") + c.message, decode_text(c.text, kernels).error)
+          << kernels.name << ": " << c.text.substr(c.text.size() - 20);
     }
   }
 }

@@ -16,8 +16,10 @@
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
 #include "raster/row_encoder.h"
-#include "tests/datastream_reader.h"
-#include "tests/test_support.h"
+#include "support/bitmap.h"
+#include "support/captured_output.h"
+#include "support/datastream_reader.h"
+#include "tests/run_program.h"
 
 namespace {
 
@@ -50,27 +52,11 @@ bitmap make_image(std::uint64_t seed, int cols, int rows, shape kind) {
   return image;
 }
 
-std::vector<std::vector<std::uint8_t>> packed_rows(const bitmap& image) {
-  std::vector<std::vector<std::uint8_t>> rows;
-  if (image.cols == 0) return rows;
-  for (int r = 0; r < image.rows; ++r) {
-    std::vector<std::uint8_t> packed((image.cols + 7) / 8, 0);
-    for (int c = 0; c < image.cols; ++c) {
-      const auto pixel = image.pixels[static_cast<std::size_t>(r) * image.cols + c];
-      packed[c / 8] = static_cast<std::uint8_t>(packed[c / 8] | pixel << (7 - c % 8));
-    }
-    rows.push_back(packed);
-  }
-  return rows;
-}
-
 std::string encode_with(const kernel_set& kernels, const bitmap& image) {
   captured_output captured;
   write_raster_header(captured.stream(), image.cols, image.rows);
-  for (int r = 0; r < image.rows; ++r) {
-    encode_row_with(kernels, captured.stream(),
-                    image.pixels.data() + static_cast<std::size_t>(r) * image.cols, image.cols);
-  }
+  for (const std::vector<std::uint8_t>& row : packed_rows(image))
+    encode_packed_row(captured.stream(), row.data(), image.cols, kernels);
   write_raster_trailer(captured.stream());
   return captured.text();
 }
@@ -92,7 +78,7 @@ std::string round_trip_fault(std::uint64_t seed, int cols, int rows, shape kind,
   const auto expected = packed_rows(image);
   std::vector<std::pair<std::string, std::string>> routes;
   for (const kernel_set& kernels : kernel_sets())
-    routes.emplace_back(std::string("encode_row with ") + kernels.name,
+    routes.emplace_back(std::string("encode_packed_row with ") + kernels.name,
                         encode_with(kernels, image));
   if (through_layer) {
     routes.emplace_back("image layer from P4", encode_through_layer(raw_pbm(image)));
@@ -165,10 +151,10 @@ TEST(RoundTrip, WholeProgramGivesOneDatastreamForP4AndP1) {
 }
 
 std::string decode_to_pbm(const std::string& datastream) {
-  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(datastream.data()),
-                                          datastream.size(), "memory");
+  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(datastream.data()),
+                                       datastream.size(), "memory");
   captured_output captured;
-  decode_rasters(input, captured.stream());
+  decode_rasters(input, captured.stream(), best_kernel_set());
   return captured.text();
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
+#include "support/captured_output.h"
 
 namespace {
 
@@ -47,26 +47,24 @@ TEST(EncodeRow, PacksAndGroupsRuns) {
       {"1010101011", "aac0 |\n"},
       {"00000001", "01 |\n"},
       {"11111110", "fe |\n"},
+      // 41 bytes white, 41 black, 17 of 0x0F: the runs that just pass each limit.
+      {repeat("0", 41 * 8) + repeat("1", 41 * 8) + repeat("00001111", 17), "zzgZZG/0f0f |\n"},
+      {"10101010"
+       "10101010"
+       "00000000"
+       "00000000"
+       "00000000"
+       "11111111"
+       "00010010"
+       "00010010"
+       "00001111"
+       "11110000"
+       "00000001"
+       "10000000",
+       "!aaiG!120ff00180 |\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.line, line_for(c.bits)) << c.bits;
-}
-
-TEST(EncodeRow, RowWithEveryKindOfCode) {
-  const std::string bits =
-      "10101010"
-      "10101010"
-      "00000000"
-      "00000000"
-      "00000000"
-      "11111111"
-      "00010010"
-      "00010010"
-      "00001111"
-      "11110000"
-      "00000001"
-      "10000000";
-  EXPECT_EQ("!aaiG!120ff00180 |\n", line_for(bits));
 }
 
 TEST(EncodeRow, ZeroColumnsWriteNothing) {
@@ -84,22 +82,20 @@ TEST(EncodeRow, RunStateStartsOverEachRow) {
   EXPECT_EQ("g |\ng |\ng |\n", captured.text());
 }
 
-TEST(EncodeRow, LongRowsSplitRunsAtTheCodeLimits) {
-  // 41 bytes white, 41 black, 17 of 0x0F: the runs that just pass each limit.
-  const std::string bits = repeat("0", 41 * 8) + repeat("1", 41 * 8) + repeat("00001111", 17);
-  EXPECT_EQ("zzgZZG/0f0f |\n", line_for(bits));
-}
-
-TEST(AddByte, EndOfRowWritesTheOpenRunAndResetsTheState) {
+// A run is written when it closes, and the end of a row writes the open run
+// and the terminator and starts the next row afresh.
+TEST(AddByte, WritesEachRunAsItClosesAndEndsTheRow) {
   captured_output captured;
   run_state state;
   add_byte(state, captured.stream(), 0x12, false);
   add_byte(state, captured.stream(), 0x12, false);
-  EXPECT_EQ(2, state.count);
+  EXPECT_EQ("", captured.text());
+  add_byte(state, captured.stream(), 0x34, false);
+  EXPECT_EQ("!12", captured.text());
   add_byte(state, captured.stream(), 0x34, true);
-  EXPECT_EQ(0, state.count);
-  EXPECT_EQ(0, state.byte);
-  EXPECT_EQ("!1234 |\n", captured.text());
+  EXPECT_EQ("!12!34 |\n", captured.text());
+  add_byte(state, captured.stream(), 0x34, true);
+  EXPECT_EQ("!12!34 |\n34 |\n", captured.text());
 }
 
 }  // namespace

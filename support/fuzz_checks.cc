@@ -1,28 +1,19 @@
-#include "fuzz/fuzz_checks.h"
+#include "support/fuzz_checks.h"
 
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "driver/convert.h"
 #include "driver/decode.h"
+#include "format/datastream.h"
 #include "imagelib/pbm.h"
 #include "raster/raster_format.h"
-#include "raster/raster_reader.h"
 #include "raster/row_encoder.h"
-#include "tests/captured_output.h"
-#include "tests/datastream_reader.h"
+#include "support/bitmap.h"
+#include "support/captured_output.h"
+#include "support/datastream_reader.h"
 
 namespace {
-
-using packed_image = std::vector<std::vector<std::uint8_t>>;
-
-std::vector<std::uint8_t> pack(const unsigned char* pixels, int cols) {
-  std::vector<std::uint8_t> packed((static_cast<std::size_t>(cols) + 7) / 8, 0);
-  for (int c = 0; c < cols; ++c)
-    packed[c / 8] = static_cast<std::uint8_t>(packed[c / 8] | (pixels[c] & 1) << (7 - c % 8));
-  return packed;
-}
 
 std::string compare(const std::string& datastream, int cols, int rows,
                     const packed_image& expected) {
@@ -34,6 +25,12 @@ std::string compare(const std::string& datastream, int cols, int rows,
     return std::string("writer made a bad datastream: ") + error.what();
   }
   return "";
+}
+
+// The padding bits below a row's last pixel set to 0.
+void clear_padding(packed_image& rows, int cols) {
+  for (std::vector<std::uint8_t>& row : rows)
+    row.back() = static_cast<std::uint8_t>(row.back() & last_byte_mask(cols));
 }
 
 }  // namespace
@@ -53,9 +50,9 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
       for (int c = 0; c < cols; ++c) {
         if (row[c] > 1) return "row read gave a pixel other than 0 or 1";
       }
-      image.push_back(pack(row.get(), cols));
+      image.push_back(pack_pixels_plainly(row.get(), cols));
     }
-  } catch (const pbm_error&) {
+  } catch (const atkraster_error&) {
     return "";
   }
   // The program's own loop with each kernel set: all must agree.
@@ -65,7 +62,7 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
     captured_output out;
     try {
       convert_image(again, out.stream(), kernels);
-    } catch (const pbm_error& error) {
+    } catch (const atkraster_error& error) {
       return std::string("conversion failed where the image layer did not: ") + error.what();
     }
     if (datastream.empty()) datastream = out.text();
@@ -83,17 +80,16 @@ std::string check_datastream_reader(const std::uint8_t* data, std::size_t size) 
     return "";
   }
   // The padding bits below the last pixel are not pixels: encoding drops them.
-  const int spare_bits = (8 - decoded.cols % 8) % 8;
   captured_output out;
   write_raster_header(out.stream(), decoded.cols, decoded.rows);
-  for (auto& packed : decoded.packed_rows) {
+  for (const std::vector<std::uint8_t>& packed : decoded.packed_rows) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(decoded.cols));
     for (int c = 0; c < decoded.cols; ++c)
       pixels[c] = (packed[c / 8] >> (7 - c % 8)) & 1;
-    packed.back() = static_cast<std::uint8_t>(packed.back() & (0xFF << spare_bits));
     encode_row(out.stream(), pixels.data(), decoded.cols);
   }
   write_raster_trailer(out.stream());
+  clear_padding(decoded.packed_rows, decoded.cols);
   return compare(out.text(), decoded.cols, decoded.rows, decoded.packed_rows);
 }
 
@@ -102,28 +98,23 @@ namespace {
 // Decodes with the program's own loop; false if it refused the data.
 bool decode_to_pbm(const std::string& data, std::string& pbm,
                    const kernel_set& kernels = best_kernel_set()) {
-  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
-                                          data.size(), "fuzz input");
-  input.kernels = &kernels;
+  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
+                                       data.size(), "fuzz input");
   captured_output out;
   try {
-    decode_rasters(input, out.stream());
-  } catch (const raster_error&) {
-    return false;
-  } catch (const pbm_error&) {
+    decode_rasters(input, out.stream(), kernels);
+  } catch (const atkraster_error&) {
     return false;
   }
   pbm = out.text();
   return true;
 }
 
-std::string pbm_of(const decoded_raster& raster) {
+std::string pbm_of(decoded_raster raster) {
   std::string pbm = "P4\n" + std::to_string(raster.cols) + " " + std::to_string(raster.rows) + "\n";
-  const int spare_bits = (8 - raster.cols % 8) % 8;
-  for (std::vector<std::uint8_t> row : raster.packed_rows) {
-    row.back() = static_cast<std::uint8_t>(row.back() & (0xFF << spare_bits));
+  clear_padding(raster.packed_rows, raster.cols);
+  for (const std::vector<std::uint8_t>& row : raster.packed_rows)
     pbm.append(row.begin(), row.end());
-  }
   return pbm;
 }
 
@@ -133,15 +124,16 @@ std::string check_images_round_trip(const std::string& pbm) {
   pbm_input images = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
                                            pbm.size(), "decoded images");
   try {
-    while (images.next != images.end) {
-      const unsigned char* start = images.next;
+    while (images.bytes.next != images.bytes.end) {
+      const unsigned char* start = images.bytes.next;
       captured_output datastream;
       convert_image(images, datastream.stream(), best_kernel_set());
       std::string again;
       if (!decode_to_pbm(datastream.text(), again)) return "decoder refused the encoder's output";
-      if (again != std::string(start, images.next)) return "an image did not survive a round trip";
+      if (again != std::string(start, images.bytes.next))
+        return "an image did not survive a round trip";
     }
-  } catch (const pbm_error& error) {
+  } catch (const atkraster_error& error) {
     return std::string("decoder wrote a bad PBM image: ") + error.what();
   }
   return "";

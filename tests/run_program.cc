@@ -1,4 +1,4 @@
-#include "tests/test_support.h"
+#include "tests/run_program.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,42 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-bitmap bitmap_from_rows(const std::vector<std::string>& rows) {
-  bitmap image;
-  image.rows = static_cast<int>(rows.size());
-  image.cols = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-  for (const std::string& row : rows) {
-    for (char c : row)
-      image.pixels.push_back(c == '1' ? 1 : 0);
-  }
-  return image;
-}
-
-std::string plain_pbm(const bitmap& image) {
-  std::string pbm = "P1\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
-  for (int r = 0; r < image.rows; ++r) {
-    for (int c = 0; c < image.cols; ++c)
-      pbm += image.pixels[r * image.cols + c] ? '1' : '0';
-    pbm += '\n';
-  }
-  return pbm;
-}
-
-std::string raw_pbm(const bitmap& image) {
-  std::string pbm = "P4\n" + std::to_string(image.cols) + " " + std::to_string(image.rows) + "\n";
-  for (int r = 0; r < image.rows; ++r) {
-    unsigned char packed = 0;
-    for (int c = 0; c < image.cols; ++c) {
-      packed = static_cast<unsigned char>(packed | image.pixels[r * image.cols + c] << (7 - c % 8));
-      if (c % 8 == 7 || c == image.cols - 1) {
-        pbm += static_cast<char>(packed);
-        packed = 0;
-      }
-    }
-  }
-  return pbm;
-}
 
 std::string temporary_file(const std::string& contents) {
   char path[] = "/tmp/atkraster-test-XXXXXX";

@@ -1,26 +1,8 @@
-// Helpers shared by the tests: capturing what a writer writes, making PBM
-// images, and running the built program.
+// Running the built program from the tests, and the files they give it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "tests/captured_output.h"
-
-// A black-and-white image, one byte a pixel (0 white, 1 black), row by row.
-struct bitmap {
-  int cols = 0;
-  int rows = 0;
-  std::vector<unsigned char> pixels;
-};
-
-// Rows written as strings of '0' and '1', all of one length.
-bitmap bitmap_from_rows(const std::vector<std::string>& rows);
-
-// The image as a plain (P1) or raw (P4) PBM file; raw padding bits are 0.
-std::string plain_pbm(const bitmap& image);
-std::string raw_pbm(const bitmap& image);
 
 struct program_result {
   int status = -1;  // the exit status, or 128 + the signal that ended it

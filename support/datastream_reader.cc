@@ -1,4 +1,4 @@
-#include "tests/datastream_reader.h"
+#include "support/datastream_reader.h"
 
 #include <cstddef>
 
