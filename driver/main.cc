@@ -35,8 +35,8 @@ void run(const command_line& command, output_stream& out) {
       put_text(out, help_text().c_str());
       return;
     case program_action::version:
-      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\nkernels: " +
-                     kernels.name + "\n")
+      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION +
+                     "\nkernels: " + kernels.name + "\n")
                         .c_str());
       return;
     case program_action::run:

@@ -75,8 +75,8 @@ command_line parse_command_line(int argc, char** argv) {
     }
     const option* found = find_option(arg);
     if (found == nullptr)
-      throw usage_error("unknown option '" + escaped(arg) + "' (usage: " +
-                        usage_line(command.mode) + ")");
+      throw usage_error("unknown option '" + escaped(arg) +
+                        "' (usage: " + usage_line(command.mode) + ")");
     if (found->effect == option_effect::end_of_options) options_ended = true;
     if (found->effect == option_effect::help) command.action = program_action::help;
     if (found->effect == option_effect::version) command.action = program_action::version;
@@ -100,7 +100,8 @@ std::string help_text() {
   text += "\nWith no file, or when it is \"-\", the input is standard input.\n\noptions:\n";
   for (const option& entry : OPTIONS) {
     std::string names = entry.short_name != nullptr ? entry.short_name : "";
-    if (entry.long_name != nullptr) names += (names.empty() ? "" : ", ") + std::string(entry.long_name);
+    if (entry.long_name != nullptr)
+      names += (names.empty() ? "" : ", ") + std::string(entry.long_name);
     text += "  " + names + std::string(names.size() < 14 ? 14 - names.size() : 1, ' ') +
             entry.help + "\n";
   }

@@ -24,8 +24,8 @@ void read_plain_row(pbm_input& input, unsigned char* row, int cols, const kernel
   while (filled < wanted) {
     if (bytes.next == bytes.end && !fill_buffer(bytes))
       fail_short_read(input, "premature end of file in " + next_row_name(input));
-    bytes.next += kernels.convert_plain(bytes.next, static_cast<std::size_t>(bytes.end - bytes.next),
-                                        row, &filled, wanted);
+    bytes.next += kernels.convert_plain(
+        bytes.next, static_cast<std::size_t>(bytes.end - bytes.next), row, &filled, wanted);
     if (filled == wanted || bytes.next == bytes.end) continue;
     const unsigned char c = *bytes.next++;
     if (c == '0' || c == '1') {

@@ -126,14 +126,13 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void load_block(packed_block& bl
   const __m512i current = _mm512_loadu_si512(packed);
   block.bytes[0] = byte_before;
   _mm512_storeu_si512(block.bytes + 1, current);
-  const __m512i before =
-      _mm512_permutex2var_epi8(bytes_of(byte_before), load(ONE_BACK), current);
+  const __m512i before = _mm512_permutex2var_epi8(bytes_of(byte_before), load(ONE_BACK), current);
   const std::uint64_t repeats = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(current, before));
   // The last byte from registers: reading it back from the store just made
   // would wait for the store to finish.
-  block.masks = {repeats, 0,
-                 static_cast<std::uint8_t>(
-                     _mm_extract_epi8(_mm512_extracti32x4_epi32(current, 3), 15))};
+  block.masks = {
+      repeats, 0,
+      static_cast<std::uint8_t>(_mm_extract_epi8(_mm512_extracti32x4_epi32(current, 3), 15))};
 }
 
 // As load_block; a white block inside white space is only noted as one run

@@ -26,10 +26,17 @@
 // Byte permutes and compresses (VBMI, VBMI2), bit-matrix products (GFNI),
 // BMI's bit scans, BMI2's bit deposits and carry-less products: Ice Lake,
 // Zen 4 and later.
-#define ATKRASTER_AVX512_FEATURES(X)                                                     \
-  X(AVX512F, "avx512f") X(AVX512BW, "avx512bw") X(AVX512_VBMI, "avx512vbmi")             \
-  X(AVX512_VBMI2, "avx512vbmi2") X(GFNI, "gfni") X(BMI1, "bmi") X(BMI2, "bmi2")          \
+// clang-format off
+#define ATKRASTER_AVX512_FEATURES(X) \
+  X(AVX512F, "avx512f")              \
+  X(AVX512BW, "avx512bw")            \
+  X(AVX512_VBMI, "avx512vbmi")       \
+  X(AVX512_VBMI2, "avx512vbmi2")     \
+  X(GFNI, "gfni")                    \
+  X(BMI1, "bmi")                     \
+  X(BMI2, "bmi2")                    \
   X(PCLMULQDQ, "pclmul")
+// clang-format on
 
 // "sse2,avx2": every family chosen at run time builds on SSE2.
 #define ATKRASTER_COMMA_AND_NAME(glibc_name, name) "," name

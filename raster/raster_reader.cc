@@ -181,8 +181,9 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
         break;
       case code_kind::row_end:
         if (filled != size)
-          fail_at_line(reader, row_name(row, raster.rows) + " ends short: " + std::to_string(filled) +
-                                   " of " + std::to_string(size) + " bytes");
+          fail_at_line(reader, row_name(row, raster.rows) +
+                                   " ends short: " + std::to_string(filled) + " of " +
+                                   std::to_string(size) + " bytes");
         return;
       case code_kind::bad:
         fail_at_line(reader,

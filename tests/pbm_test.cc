@@ -127,8 +127,7 @@ TEST(PbmRead, PlainRowsPackWithZeroPadding) {
       int width = 0, rows = 0, format = 0;
       pbm_readpbminit(input, &width, &rows, &format);
       std::vector<unsigned char> row(static_cast<std::size_t>(cols), 0xEE);
-      const unsigned char* packed =
-          pbm_readpbmrow_packed(input, row.data(), cols, format, kernels);
+      const unsigned char* packed = pbm_readpbmrow_packed(input, row.data(), cols, format, kernels);
       const std::vector<std::uint8_t> expected = pack_pixels_plainly(pixels.data(), cols);
       EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size()))
           << kernels.name << ", " << cols;
@@ -245,7 +244,8 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
     for (const auto& [pbm, rest] : {std::pair{raw_pbm(image), std::string("P1 1 1 1")},
                                     std::pair{plain_pbm(image), std::string("\nP1 1 1 1")}}) {
       const std::string path = temporary_file(pbm.substr(0, pbm.size() - (rest[0] == '\n')) + rest);
-      for (const kernel_set* kernels : {static_cast<const kernel_set*>(nullptr), &best_kernel_set()}) {
+      for (const kernel_set* kernels :
+           {static_cast<const kernel_set*>(nullptr), &best_kernel_set()}) {
         pbm_input input = pm_openr(path.c_str());
         const read_image got = read_whole_image(input, kernels);
         std::string unread;
@@ -282,7 +282,8 @@ TEST(PmOpenr, DashIsStandardInputAndStaysOpen) {
   unlink(path.c_str());
   EXPECT_EQ("standard input", name);
   EXPECT_EQ("10", got.pixels);
-  EXPECT_EQ("P4 1 1\n\x80", std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(got_rest, 0))));
+  EXPECT_EQ("P4 1 1\n\x80",
+            std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(got_rest, 0))));
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ struct decode_result {
   std::string error;  // empty when it decoded
 };
 
-decode_result decode_text(const std::string& text,
-                          const kernel_set& kernels = best_kernel_set()) {
+decode_result decode_text(const std::string& text, const kernel_set& kernels = best_kernel_set()) {
   byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
                                        text.size(), "doc.atk");
   captured_output captured;
@@ -146,8 +145,8 @@ TEST(RasterReader, RefusesDamageAfterPlainCodesAndSaysWhere) {
     codes += "a53cg!12";
   const auto raster = [&](int bytes, const std::string& row) {
     const std::string cols = std::to_string(8 * bytes);
-    return "\\begindata{raster,7}\n2 0 65536 65536 0 0 " + cols + " 1\nbits 7 " + cols +
-           " 1\n" + codes + row;
+    return "\\begindata{raster,7}\n2 0 65536 65536 0 0 " + cols + " 1\nbits 7 " + cols + " 1\n" +
+           codes + row;
   };
   const struct {
     std::string text;
