@@ -102,7 +102,7 @@ std::string help_text() {
     std::string names = entry.short_name != nullptr ? entry.short_name : "";
     if (entry.long_name != nullptr)
       names += (names.empty() ? "" : ", ") + std::string(entry.long_name);
-    text += "  " + names + std::string(names.size() < 14 ? 14 - names.size() : 1, ' ') +
+    text += "  " + names + std::string(names.size() < 13 ? 13 - names.size() : 1, ' ') +
             entry.help + "\n";
   }
   return text;

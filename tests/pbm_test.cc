@@ -39,6 +39,7 @@ read_image read_whole_image(pbm_input& input, const kernel_set* kernels = nullpt
   return image;
 }
 
+// An input over `bytes`, which must outlive it.
 pbm_input memory_input(const std::string& bytes) {
   return pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                "test.pbm");
@@ -103,7 +104,6 @@ TEST(PbmRead, AcceptsEveryVariant) {
       {"raw, no columns", "P4 0 3\n", 0, 3, PBM_RAW_FORMAT, ""},
       {"plain, no rows", "P1 5 0", 5, 0, PBM_PLAIN_FORMAT, ""},
       {"raw, nothing after the height", "P4 0 0", 0, 0, PBM_RAW_FORMAT, ""},
-      {"the largest size", "P4 2147483647 0\n", 2147483647, 0, PBM_RAW_FORMAT, ""},
   };
   for (const auto& c : cases) {
     const read_image got = read_bytes(c.bytes);
@@ -112,6 +112,16 @@ TEST(PbmRead, AcceptsEveryVariant) {
     EXPECT_EQ(c.format, got.format) << c.what;
     EXPECT_EQ(c.pixels, got.pixels) << c.what;
   }
+}
+
+// Only the header: a row of this width needs a 64-bit address space.
+TEST(PbmRead, LargestSizeIsAccepted) {
+  const std::string bytes = "P4 2147483647 0\n";
+  pbm_input input = memory_input(bytes);
+  int cols = 0, rows = 0, format = 0;
+  pbm_readpbminit(input, &cols, &rows, &format);
+  EXPECT_EQ(2147483647, cols);
+  EXPECT_EQ(0, rows);
 }
 
 TEST(PbmRead, PlainRowsPackWithZeroPadding) {
