@@ -1,7 +1,7 @@
 // Our image layer: the operations the drivers call to read a PBM image one
-// row at a time and to write one. Every failure is thrown as pbm_error (an
-// input that cannot be opened or read as input_error); nothing here prints
-// or ends the process.
+// row at a time and to write one. Every failure is thrown as pbm_error, but
+// for an input that cannot be opened (input_error); nothing here prints or
+// ends the process.
 #pragma once
 
 #include <cstddef>
