@@ -4,6 +4,14 @@
 
 #include <cstddef>
 
+#include "common/error.h"
+
+// An output that cannot be made or written.
+class output_error : public atkraster_error {
+ public:
+  using atkraster_error::atkraster_error;
+};
+
 struct output_stream {
   static constexpr std::size_t CAPACITY = 64 * 1024;
 

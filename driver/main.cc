@@ -7,6 +7,8 @@
 
 #include "driver/convert.h"
 #include "driver/decode.h"
+#include "driver/extract.h"
+#include "driver/list.h"
 #include "driver/options.h"
 #include "imagelib/pbm.h"
 
@@ -28,25 +30,41 @@ void set_binary_mode() {
 #endif
 }
 
-void run(const command_line& command, output_stream& out) {
+// Every message goes out here: one line, after the program's name.
+void report(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, message.c_str());
+}
+
+// Returns whether all went well; a decoding mode that goes on past damage
+// reports each damaged raster itself.
+bool run(const command_line& command, output_stream& out) {
   const kernel_set& kernels = best_kernel_set();
   switch (command.action) {
     case program_action::help:
       put_text(out, help_text().c_str());
-      return;
+      return true;
     case program_action::version:
-      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION +
-                     "\nkernels: " + kernels.name + "\n")
+      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\nkernels: " +
+                     kernels.name + "\n")
                         .c_str());
-      return;
+      return true;
     case program_action::run:
       break;
   }
-  if (command.mode == program_mode::decode) {
-    decode(command.files[0], out, kernels);
-  } else {
-    convert(command.files[0], out, kernels);
+  const std::string& file = command.files[0];
+  switch (command.mode) {
+    case program_mode::convert:
+      convert(file, out, kernels);
+      return true;
+    case program_mode::decode:
+      decode(file, out, kernels);
+      return true;
+    case program_mode::extract:
+      return extract(file, command.output_root, kernels, report);
+    case program_mode::list:
+      return list(file, out, kernels);
   }
+  return true;
 }
 
 }  // namespace
@@ -57,15 +75,15 @@ int main(int argc, char** argv) {
   set_binary_mode();
   static output_stream standard_output(STDOUT_FILENO);  // static: its buffer is 64 KiB
   std::string failure;
+  bool all_well = false;
   try {
     pbm_init(&argc, argv);
-    run(parse_command_line(argc, argv), standard_output);
+    all_well = run(parse_command_line(argc, argv), standard_output);
   } catch (const atkraster_error& error) {
     failure = error.what();
   }
   if (!flush_output(standard_output) && failure.empty())
     failure = std::string("error writing standard output: ") + std::strerror(standard_output.error);
-  if (failure.empty()) return 0;
-  std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, failure.c_str());
-  return 1;
+  if (!failure.empty()) report(failure);
+  return failure.empty() && all_well ? 0 : 1;
 }

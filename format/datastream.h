@@ -35,6 +35,9 @@ constexpr int RASTER_VERSION = 2;
 constexpr int RASTER_OPTIONS = 0;
 constexpr int RASTER_SCALE = 65536;  // 1.0 in 16.16 fixed point
 
+// How every object of a document begins, a raster's begin line among them.
+constexpr char OBJECT_BEGIN_TEXT[] = "\\begindata{";
+
 // The begin and end lines up to the object id; the end line may have a space
 // after the comma, and the writer writes one.
 constexpr char BEGIN_TEXT[] = "\\begindata{raster,";

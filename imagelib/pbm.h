@@ -81,6 +81,11 @@ row_buffer pbm_allocrow_packed(int cols, std::size_t slack = 0);
 // Writes a raw (P4) header. Several images may follow one another in a stream.
 void pbm_writepbminit(output_stream& out, int cols, int rows);
 
+// The raw header of an image of `declared_rows` rows cut to `rows`, as long
+// as the one pbm_writepbminit wrote, to be written in its place: the spare
+// length is whitespace between the width and the height.
+std::string pbm_cut_header(int cols, int declared_rows, int rows);
+
 // Where a packed row of `cols` pixels, with `slack` bytes after it, can be
 // built straight in the output buffer, or nullptr if it cannot. A row built
 // there is written by pbm_writepbmrow_packed without a copy.

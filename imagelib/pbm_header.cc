@@ -1,7 +1,9 @@
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/whitespace.h"
+#include "format/datastream.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_failure.h"
 
@@ -30,6 +32,12 @@ int read_format(pbm_input& input) {
     }
   }
   if (second == EOF) fail_short_read(input, "not a PBM image (too short for a magic number)");
+  constexpr std::size_t begin_length = sizeof OBJECT_BEGIN_TEXT - 1;
+  byte_input& bytes = input.bytes;
+  if (first == OBJECT_BEGIN_TEXT[0] && second == OBJECT_BEGIN_TEXT[1] &&
+      have_bytes(bytes, begin_length - 2) &&
+      std::memcmp(bytes.next, OBJECT_BEGIN_TEXT + 2, begin_length - 2) == 0)
+    fail(input, "not a PBM image: it looks like an ATK datastream (decode it with -d)");
   fail(input, "not a PBM image (bad magic number)");
 }
 

@@ -53,6 +53,17 @@ const unsigned char* take_raw_row(pbm_input& input, unsigned char* row, int cols
   return row;
 }
 
+// The whitespace that ends a plain image belongs to it, so that what follows
+// (the next image, for the next reader of a shared input) starts at its magic
+// number. A pipe is not waited on for more than it has given.
+void take_trailing_space(byte_input& bytes) {
+  for (;;) {
+    if (bytes.next == bytes.end && (bytes.file_size == SIZE_MAX || !fill_buffer(bytes))) return;
+    if (!is_space(*bytes.next)) return;
+    ++bytes.next;
+  }
+}
+
 row_buffer allocate_row(std::size_t bytes, int pixels) {
   auto* buffer = static_cast<unsigned char*>(
       ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{ROW_ALIGNMENT}, std::nothrow));
@@ -84,6 +95,7 @@ const unsigned char* pbm_readpbmrow_packed(pbm_input& input, unsigned char* row,
   } else {
     read_plain_row(input, row, cols, kernels);
     pack_pixels(kernels, row, row, cols);
+    if (input.rows_read + 1 == input.rows) take_trailing_space(input.bytes);
   }
   ++input.rows_read;
   return packed;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "format/datastream.h"
 #include "imagelib/pbm.h"
@@ -10,6 +11,12 @@ void pbm_writepbminit(output_stream& out, int cols, int rows) {
   put_char(out, ' ');
   put_decimal(out, rows);
   put_char(out, '\n');
+}
+
+std::string pbm_cut_header(int cols, int declared_rows, int rows) {
+  const std::string height = std::to_string(rows);
+  const std::size_t spaces = 1 + std::to_string(declared_rows).size() - height.size();
+  return "P4\n" + std::to_string(cols) + std::string(spaces, ' ') + height + "\n";
 }
 
 unsigned char* pbm_rowroom_packed(output_stream& out, int cols, std::size_t slack) {

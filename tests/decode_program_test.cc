@@ -45,7 +45,12 @@ TEST(DecodeProgram, FaultsKeepWhatWasDecodedWholeAndFail) {
        DATASTREAM.substr(0, DATASTREAM.find("c0")),
        PBM.substr(0, 10),
        "atkraster: standard input: line 5: premature end of file: row 2 of 2 is cut short\n"},
-      {{"-d"}, "P4\n1 1\n\x80", "", "atkraster: standard input: no raster object found\n"},
+      {{"-d"}, "plain text\n", "", "atkraster: standard input: no raster object found\n"},
+      {{"-d"},
+       "P4\n1 1\n\x80",
+       "",
+       "atkraster: standard input: no raster object found: it looks like a PBM image (encode it "
+       "without -d)\n"},
       {{"-d", "a.atk", "b.atk"},
        "",
        "",

@@ -250,10 +250,10 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
     bitmap image{cols, rows, std::vector<unsigned char>(static_cast<std::size_t>(cols) * rows)};
     for (unsigned char& pixel : image.pixels)
       pixel = random() % 2;
-    // plain_pbm ends each row with a line feed, raw_pbm with nothing.
-    for (const auto& [pbm, rest] : {std::pair{raw_pbm(image), std::string("P1 1 1 1")},
-                                    std::pair{plain_pbm(image), std::string("\nP1 1 1 1")}}) {
-      const std::string path = temporary_file(pbm.substr(0, pbm.size() - (rest[0] == '\n')) + rest);
+    // What follows a plain image starts after the whitespace that ends it.
+    for (const auto& pbm : {raw_pbm(image), plain_pbm(image) + " \t\n"}) {
+      const std::string rest = "P1 1 1 1";
+      const std::string path = temporary_file(pbm + rest);
       for (const kernel_set* kernels :
            {static_cast<const kernel_set*>(nullptr), &best_kernel_set()}) {
         pbm_input input = pm_openr(path.c_str());
