@@ -1,8 +1,14 @@
 // The built program with -d: arguments, streams, exit status and memory.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "driver/extract.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -100,6 +106,178 @@ TEST(DecodeProgram, MemoryGoesWithOneRowNotTheImage) {
   ASSERT_EQ(0, page.status);
   EXPECT_EQ(2500u * 20000 + 15, page.out.size());
   EXPECT_LT(page.peak_memory_kib, strip_peak + 1024);
+}
+
+// A document as Andrew's tools write one, with a quoted begin line in its
+// text, a good raster, one damaged in its third row, one with a fault in its
+// header and a good one with a 13-digit id.
+const std::string DAMAGED_DOCUMENT = R"(\begindata{text,538976288}
+\textdsversion{12}
+To quote a raster, write \\begindata{raster,1} in the text.
+\begindata{raster,538976289}
+2 0 65536 65536 0 0 10 2
+bits 538976289 10 2
+h |
+aac0 |
+\enddata{raster,538976289}
+Damaged in its third row:
+\begindata{raster,2}
+2 0 65536 65536 0 0 16 4
+bits 2 16 4
+H |
+!aa |
+a~ |
+h |
+\enddata{raster, 2}
+\begindata{raster,3}
+2 0 65536 65536 0 0 16 4
+bots 3 16 4
+H |
+\enddata{raster, 3}
+\begindata{raster,1099511627775}
+2 0 65536 65536 0 0 8 1
+bits 1099511627775 8 1
+G |
+\enddata{raster, 1099511627775}
+\enddata{text,538976288}
+)";
+
+// A folder of its own for the files a test writes, removed with them.
+class scratch_folder {
+ public:
+  scratch_folder() {
+    char path[] = "/tmp/atkraster-files-XXXXXX";
+    path_ = mkdtemp(path);
+  }
+  ~scratch_folder() {
+    for (const std::string& name : names())
+      unlink((path_ + "/" + name).c_str());
+    rmdir(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    DIR* dir = opendir(path_.c_str());
+    while (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
+      if (entry->d_name[0] != '.') found.push_back(entry->d_name);
+    }
+    if (dir != nullptr) closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  std::string contents(const std::string& name) const {
+    std::ifstream file(path_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST(DecodeToFiles, EveryRasterPastDamageEachInItsFile) {
+  scratch_folder folder;
+  const std::string root = folder.path() + "/doc";
+  // A file of a name to be written is replaced.
+  std::ofstream(root + "-001.pbm") << "old";
+  const program_result result = run_program({"-d", "-o", root}, DAMAGED_DOCUMENT);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ("atkraster: standard input: line 16: expected a hex digit in row 3 of 4, found '~' "
+            "(kept 2 of 4 rows in " +
+                root +
+                "-002.pbm)\n"
+                "atkraster: standard input: line 21: expected the bits line, found 'bots'\n",
+            result.err);
+  EXPECT_EQ((std::vector<std::string>{"doc-001.pbm", "doc-002.pbm", "doc-004.pbm"}),
+            folder.names());
+  EXPECT_EQ(PBM, folder.contents("doc-001.pbm"));
+  // The cut image's height says how many rows it kept, in a header as long.
+  EXPECT_EQ(std::string("P4\n16 2\n\xFF\xFF\xAA\xAA", 12), folder.contents("doc-002.pbm"));
+  EXPECT_EQ(std::string("P4\n8 1\n\xFF", 8), folder.contents("doc-004.pbm"));
+}
+
+TEST(DecodeToFiles, WholeRastersSucceedAndNamesGrowPastThreeDigits) {
+  scratch_folder folder;
+  const program_result result =
+      run_program({"--decode", "--output=" + folder.path() + "/x", "-"}, DATASTREAM + DATASTREAM);
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ((std::vector<std::string>{"x-001.pbm", "x-002.pbm"}), folder.names());
+  EXPECT_EQ("x-999.pbm", raster_file_name("x", 999));
+  EXPECT_EQ("x-1000.pbm", raster_file_name("x", 1000));
+}
+
+TEST(DecodeToFiles, FaultsThatEndTheRun) {
+  scratch_folder folder;
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {{"-d", "-o", folder.path() + "/x"}, "plain text",
+       "atkraster: standard input: no raster object found\n"},
+      {{"-d", "-o", "/nonexistent/x"}, DATASTREAM,
+       "atkraster: /nonexistent/x-001.pbm: cannot create: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args, c.input);
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ(c.message, result.err);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, folder.names());
+}
+
+TEST(DecodeList, EveryRasterWithWhatItDeclaresAndWhetherItIsWhole) {
+  const program_result result = run_program({"-d", "--list"}, DAMAGED_DOCUMENT);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(
+      "raster     line                   id      width     height    x scale    y scale  "
+      "subraster                status\n"
+      "     1        4            538976289         10          2      65536      65536  "
+      "0 0 10 2                 ok\n"
+      "     2       11                    2         16          4      65536      65536  "
+      "0 0 16 4                 line 16: expected a hex digit in row 3 of 4, found '~'\n"
+      "     3       19                    3          -          -      65536      65536  "
+      "0 0 16 4                 line 21: expected the bits line, found 'bots'\n"
+      "     4       24        1099511627775          8          1      65536      65536  "
+      "0 0 8 1                  ok\n",
+      result.out);
+
+  const program_result whole = run_program({"-d", "-l"}, DATASTREAM);
+  EXPECT_EQ(0, whole.status);
+  EXPECT_NE(std::string::npos, whole.out.find(" ok\n"));
+}
+
+TEST(DecodeProgram, NoMemoryForARowIsFoundBeforeItsImage) {
+  if (sanitizer_shadow_kib(1 << 30) != 0)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  if (runs_under_emulator())
+    GTEST_SKIP() << "the emulator needs more address space than the limit leaves";
+  run_options small_address_space;
+  small_address_space.address_space_mib = 128;
+  const program_result result = run_program(
+      {"-d"}, "\\begindata{raster,1}\n2 0 1 1 0 0 0 0\nbits 1 2147483647 1\nzz",
+      small_address_space);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("", result.out);
+  EXPECT_EQ(
+      "atkraster: standard input: line 3: out of memory for a row of 2147483647 pixels\n",
+      result.err);
+}
+
+// As MemoryGoesWithOneRowNotTheImage, for the modes that go on past damage.
+TEST(DecodeProgram, FilesAndListsTooTakeTheMemoryOfOneRow) {
+  scratch_folder folder;
+  const std::string strip_text = white_raster(20000, 10);
+  const std::string page_text = white_raster(20000, 20000);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-d", "-o", folder.path() + "/x"},
+        std::vector<std::string>{"-d", "--list"}}) {
+    const long strip_peak = run_program(args, strip_text).peak_memory_kib;
+    const program_result page = run_program(args, page_text);
+    ASSERT_EQ(0, page.status) << args[1];
+    EXPECT_LT(page.peak_memory_kib, strip_peak + 1024) << args[1];
+  }
 }
 
 }  // namespace

@@ -17,11 +17,13 @@ std::string parsed(std::vector<std::string> args) {
   argv.push_back(nullptr);
   try {
     const command_line command = parse_command_line(static_cast<int>(args.size()), argv.data());
-    std::string text = command.mode == program_mode::decode ? "decode" : "convert";
+    const char* const modes[] = {"convert", "decode", "extract", "list"};
+    std::string text = modes[static_cast<int>(command.mode)];
     if (command.action == program_action::help) text += " help";
     if (command.action == program_action::version) text += " version";
     for (const std::string& file : command.files)
       text += " [" + file + "]";
+    if (command.mode == program_mode::extract) text += " to " + command.output_root;
     return text;
   } catch (const atkraster_error& error) {
     return std::string("error: ") + error.what();
@@ -50,6 +52,20 @@ TEST(CommandLine, EachOptionAndOperand) {
       {{"--verbose"}, "error: unknown option '--verbose' (usage: atkraster [pbmfile])"},
       {{"-\x01"}, "error: unknown option '-\\x01' (usage: atkraster [pbmfile])"},
       {{"a", "b"}, "error: wrong number of arguments (usage: atkraster [pbmfile])"},
+      {{"-d", "-o", "out", "doc.atk"}, "extract [doc.atk] to out"},
+      {{"--output=out", "-d"}, "extract [-] to out"},
+      {{"-d", "--output", "-d"}, "extract [-] to -d"},
+      {{"-d", "-l"}, "list [-]"},
+      {{"doc.atk", "--list", "--decode"}, "list [doc.atk]"},
+      {{"-d", "-o"}, "error: option '-o' needs a ROOT (usage: atkraster -d [atkfile])"},
+      {{"-d", "-o", ""}, "error: option '-o' needs a ROOT (usage: atkraster -d [atkfile])"},
+      {{"-o", "out"}, "error: -o goes with -d (usage: atkraster [pbmfile])"},
+      {{"--list"}, "error: --list goes with -d (usage: atkraster [pbmfile])"},
+      {{"-d", "-l", "-o", "x"},
+       "error: -o and --list do not go together (usage: atkraster -d -o ROOT [atkfile])"},
+      {{"-d", "-o", "x", "-y"}, "error: unknown option '-y' (usage: atkraster -d -o ROOT [atkfile])"},
+      {{"-d", "-l", "a", "b"},
+       "error: wrong number of arguments (usage: atkraster -d --list [atkfile])"},
       {{"-d", "a", "b"}, "error: wrong number of arguments (usage: atkraster -d [atkfile])"},
   };
   for (const auto& c : cases) {
@@ -62,8 +78,10 @@ TEST(CommandLine, EachOptionAndOperand) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndBothUsages) {
   const std::string help = help_text();
-  for (const char* text : {"usage: atkraster [pbmfile]\n", "       atkraster -d [atkfile]\n",
-                           "-d, --decode", "-h, --help", "--version", "\n  --  "})
+  for (const char* text :
+       {"usage: atkraster [pbmfile]\n", "       atkraster -d [atkfile]\n",
+        "       atkraster -d -o ROOT [atkfile]\n", "       atkraster -d --list [atkfile]\n",
+        "-d, --decode", "-o, --output ROOT", "-l, --list", "-h, --help", "--version", "\n  --  "})
     EXPECT_NE(std::string::npos, help.find(text)) << text;
 }
 

@@ -113,6 +113,27 @@ TEST(Program, LeavesWhatFollowsTheImageInASeekableInput) {
             out);
 }
 
+// A plain image ends with the whitespace after its last pixel, so the next
+// reader of the input starts at the next image's magic number.
+TEST(Program, TwoImagesOnOneInputEndingInWhitespace) {
+  const std::string path = temporary_file("P1 2 1 01 \n\n\tP1 1 1\n1\n");
+  const std::string command = "{ " + program_command_line() + " > " + path + ".a; " +
+                              program_command_line() + " > " + path + ".b; } < " + path;
+  ASSERT_EQ(0, std::system(command.c_str()));
+  const auto contents = [](const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n") +
+                TRAILER,
+            contents(path + ".a"));
+  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") +
+                TRAILER,
+            contents(path + ".b"));
+  for (const char* suffix : {"", ".a", ".b"})
+    unlink((path + suffix).c_str());
+}
+
 TEST(Program, BundledSampleConverts) {
   const program_result result = run_program({ATKRASTER_SOURCE_DIR "/examples/hello.pbm"});
   EXPECT_EQ(0, result.status);

@@ -67,6 +67,25 @@ TEST(RasterReader, AcceptsWhatRealFilesVaryIn) {
        "\\begindata{raster,0}\n2 0 65536 65536 0 0 5 0\nbits 0 5 0\n\\enddata{raster, 0}\n"
        "\\begindata{raster,0}\n2 0 65536 65536 0 0 0 3\nbits 0 0 3\n\\enddata{raster, 0}\n",
        "P4\n5 0\nP4\n0 3\n"},
+      {"a quoted begin line is text, the raster after it is found",
+       "A picture starts with \\\\begindata{raster,1} in a text.\n" + HEAD + ROWS + END, PBM},
+      {"an escaped backslash, then a begin line",
+       "\\\\\\\\" + HEAD + ROWS + END + "\\\\\\" + HEAD + ROWS + END, PBM},
+      {"a begin line in a script's string literal", "ness: \"\\\n" + HEAD + ROWS + END + "\"\n",
+       PBM},
+      {"ids as Andrew's tools write them on 64-bit machines",
+       "\\begindata{raster,140737488355328}\n2 0 65536 65536 0 0 10 2\nbits 140737488355328 10 "
+       "2\n" +
+           ROWS + "\\enddata{raster,140737488355328}\n",
+       PBM},
+      {"the largest and the most negative ids",
+       "\\begindata{raster,18446744073709551615}\n2 0 65536 65536 0 0 10 2\nbits "
+       "18446744073709551615 10 2\n" +
+           ROWS + "\\enddata{raster, 18446744073709551615}\n" +
+           "\\begindata{raster,-9223372036854775808}\n2 0 65536 65536 0 0 10 2\nbits "
+           "-9223372036854775808 10 2\n" +
+           ROWS + "\\enddata{raster, -9223372036854775808}\n",
+       PBM + PBM},
       {"long runs of every code",
        "\\begindata{raster,1}\n2 0 65536 65536 0 0 552 1\nbits 1 552 1\nzgZG/12!12\t(34 |\n" + END,
        "P4\n552 1\n" + std::string(21, '\0') + std::string(21, '\xFF') + std::string(18, '\x12') +
@@ -128,6 +147,15 @@ TEST(RasterReader, RefusesDamageAndSaysWhere) {
        "line 1: object id too small (at least -9223372036854775808)"},
       {"\\begindata{raster,x}\n", "", "line 1: expected the object id, found 'x}'"},
       {"\\begindata{raster,7]\n", "", "line 1: expected '}' after the object id, found ']'"},
+      {"\\begindata{raster,7\n2 0 65536 65536 0 0 10 2\n", "",
+       "line 1: expected '}' after the object id, found the end of the line"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbits 7 10 2 extra\nh |\n", "",
+       "line 3: expected the end of the bits line, found 'extra'"},
+      {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbits 07 10 2\n", "",
+       "line 3: bits line's object id 07 differs from the begin line's 7"},
+      {header + "h |\naac0 |\n\\enddata{text,538976288}\n",
+       pbm_head + std::string("\0\0\xAA\xC0", 4),
+       "line 6: expected the end line \\enddata{raster, 7}, found '\\enddata{text,538976'"},
       {"\\begindata{raster,7}\n2 0 65536 65536 0 0 10 2\nbots 7 10 2\n", "",
        "line 3: expected the bits line, found 'bots'"},
   };
