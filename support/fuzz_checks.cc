@@ -1,5 +1,7 @@
 #include "support/fuzz_checks.h"
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -139,6 +141,93 @@ std::string check_images_round_trip(const std::string& pbm) {
   return "";
 }
 
+// What decoding that goes on past damage gave for one raster.
+struct kept_raster {
+  std::unique_ptr<captured_output> image;  // none for a fault in its start
+  raster_object raster;
+  std::int32_t rows_done = 0;
+  bool whole = false;
+};
+
+std::vector<kept_raster> decode_each(const std::string& text) {
+  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size(), "fuzz input");
+  std::vector<kept_raster> kept;
+  raster_steps steps;
+  steps.begin = [&](long long number, const raster_object&) {
+    kept.resize(static_cast<std::size_t>(number));
+    kept.back().image = std::make_unique<captured_output>();
+    return &kept.back().image->stream();
+  };
+  steps.end = [&](long long number, const raster_object& raster, std::int32_t rows_done,
+                  const raster_error* fault) {
+    kept.resize(static_cast<std::size_t>(number));
+    kept.back().raster = raster;
+    kept.back().rows_done = rows_done;
+    kept.back().whole = fault == nullptr;
+  };
+  try {
+    decode_each_raster(input, best_kernel_set(), steps);
+  } catch (const atkraster_error&) {
+  }
+  return kept;
+}
+
+// Where each begin text of `text` that is not quoted (after an odd number of
+// backslashes) starts.
+std::vector<std::size_t> begin_texts(const std::string& text) {
+  std::vector<std::size_t> found;
+  for (std::size_t at = text.find(BEGIN_TEXT); at != std::string::npos;
+       at = text.find(BEGIN_TEXT, at + 1)) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == '\\')
+      ++backslashes;
+    if (backslashes % 2 == 0) found.push_back(at);
+  }
+  return found;
+}
+
+std::string check_keep_going(const std::string& text) {
+  const std::vector<kept_raster> kept = decode_each(text);
+  const std::vector<std::size_t> begins = begin_texts(text);
+  if (kept.size() != begins.size()) return "going on past damage missed a raster or found more";
+  const std::string end_line = "\\enddata{raster, 1}\n";
+  for (std::size_t k = 0; k < begins.size(); ++k) {
+    const std::size_t end = text.find(end_line, begins[k]);
+    if (end == std::string::npos) continue;
+    try {
+      const decoded_raster strict =
+          read_datastream(text.substr(begins[k], end + end_line.size() - begins[k]));
+      if (!kept[k].whole || kept[k].image->text() != pbm_of(strict))
+        return "a whole raster among damaged ones did not come out exact";
+    } catch (const datastream_error&) {
+    }
+  }
+  for (const kept_raster& one : kept) {
+    if (one.whole || one.image == nullptr || one.rows_done == 0) continue;
+    const raster_object& raster = one.raster;
+    // As -o keeps it: the header it wrote, the same length, cut to the rows.
+    const std::size_t header = pbm_cut_header(raster.cols, raster.rows, raster.rows).size();
+    const std::string image = one.image->text();
+    const std::string cut = pbm_cut_header(raster.cols, raster.rows, one.rows_done) +
+                            image.substr(std::min(header, image.size()));
+    pbm_input file = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(cut.data()),
+                                           cut.size(), "kept rows");
+    try {
+      int cols = 0, rows = 0, format = 0;
+      pbm_readpbminit(file, &cols, &rows, &format);
+      const auto row = pm_allocrow(cols, 1);
+      for (int r = 0; r < rows && cols > 0; ++r)
+        pbm_readpbmrow(file, row.get(), cols, format);
+      if (cols != raster.cols || rows != one.rows_done || file.bytes.next != file.bytes.end)
+        return "a damaged raster's file is not its rows decoded whole";
+    } catch (const atkraster_error&) {
+      return "a damaged raster's file is not a whole PBM image";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string check_decoding(const std::uint8_t* data, std::size_t size) {
@@ -158,5 +247,8 @@ std::string check_decoding(const std::uint8_t* data, std::size_t size) {
     if (pbm != pbm_of(strict)) return "decoder and strict reader give different images";
   } catch (const datastream_error&) {
   }
-  return decoded ? check_images_round_trip(pbm) : "";
+  if (decoded) {
+    if (std::string fault = check_images_round_trip(pbm); !fault.empty()) return fault;
+  }
+  return check_keep_going(text);
 }

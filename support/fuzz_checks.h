@@ -21,5 +21,8 @@ std::string check_datastream_reader(const std::uint8_t* data, std::size_t size);
 
 // Decodes `data` as the program does with -d. What the strict reader accepts
 // the decoder must accept, giving the same pixels; every image the decoder
-// writes must encode to a datastream that decodes back to it.
+// writes must encode to a datastream that decodes back to it. Going on past
+// damage (-d -o, --list), each raster that the strict reader accepts on its
+// own comes out exact whatever surrounds it, and a damaged raster's file is
+// a whole PBM of the rows it kept.
 std::string check_decoding(const std::uint8_t* data, std::size_t size);
