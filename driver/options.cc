@@ -35,14 +35,15 @@ constexpr option OPTIONS[] = {
 // Each mode: the options its usage line shows, and what its file holds.
 struct mode_entry {
   program_mode mode;
-  std::vector<option_effect> shown;
+  int shown_count;
+  option_effect shown[2];
   const char* operand;
 };
-const mode_entry MODES[] = {
-    {program_mode::convert, {}, "pbmfile"},
-    {program_mode::decode, {option_effect::decode}, "atkfile"},
-    {program_mode::extract, {option_effect::decode, option_effect::output}, "atkfile"},
-    {program_mode::list, {option_effect::decode, option_effect::list}, "atkfile"},
+constexpr mode_entry MODES[] = {
+    {program_mode::convert, 0, {}, "pbmfile"},
+    {program_mode::decode, 1, {option_effect::decode}, "atkfile"},
+    {program_mode::extract, 2, {option_effect::decode, option_effect::output}, "atkfile"},
+    {program_mode::list, 2, {option_effect::decode, option_effect::list}, "atkfile"},
 };
 
 const option& option_for(option_effect effect) {
@@ -146,8 +147,8 @@ std::string usage_line(program_mode mode) {
   std::string line = PROGRAM_NAME;
   for (const mode_entry& entry : MODES) {
     if (entry.mode != mode) continue;
-    for (const option_effect effect : entry.shown) {
-      const option& shown = option_for(effect);
+    for (int i = 0; i < entry.shown_count; ++i) {
+      const option& shown = option_for(entry.shown[i]);
       line += std::string(" ") + shown.usage_name;
       if (shown.value != nullptr) line += std::string(" ") + shown.value;
     }
