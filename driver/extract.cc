@@ -46,8 +46,9 @@ class raster_file {
   // and renames the file to its name.
   void keep(const std::string& header = "") {
     if (!flush_output(out_)) fail_output(name_, "cannot write", out_.error);
-    if (!header.empty() &&
-        pwrite(out_.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+    if (!header.empty() && (lseek(out_.fd, 0, SEEK_SET) != 0 ||
+                            write(out_.fd, header.data(), header.size()) !=
+                                static_cast<ssize_t>(header.size())))
       fail_output(name_, "cannot write", errno);
     const int fd = out_.fd;
     out_.fd = -1;
