@@ -12,6 +12,9 @@ class output_error : public atkraster_error {
   using atkraster_error::atkraster_error;
 };
 
+// The descriptor of standard output, on every system.
+constexpr int STANDARD_OUTPUT = 1;
+
 struct output_stream {
   static constexpr std::size_t CAPACITY = 64 * 1024;
 

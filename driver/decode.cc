@@ -76,10 +76,10 @@ bool decode_each_raster(byte_input& input, const kernel_set& kernels, const rast
 }
 
 raster_error no_raster_found(const byte_input& input, bool looked_like_pbm) {
-  return raster_error(input.name,
-                      std::string("no raster object found") +
-                          (looked_like_pbm ? ": it looks like a PBM image (encode it without -d)"
-                                           : ""));
+  return raster_error(
+      input.name,
+      std::string("no raster object found") +
+          (looked_like_pbm ? ": it looks like a PBM image (encode it without -d)" : ""));
 }
 
 bool starts_as_pbm(byte_input& input) {

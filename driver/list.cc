@@ -28,16 +28,15 @@ void put_line(output_stream& out, const std::string (&fields)[9]) {
 
 void put_raster(output_stream& out, long long number, const raster_object& raster,
                 const std::string& status) {
-  const std::string fields[9] = {
-      std::to_string(number),
-      std::to_string(raster.begin_line),
-      raster.id.empty() ? "-" : raster.id,
-      shown(raster.cols),
-      shown(raster.rows),
-      shown(raster.x_scale),
-      shown(raster.y_scale),
-      raster.subraster[3] >= 0 ? subraster_text(raster) : "-",
-      status};
+  const std::string fields[9] = {std::to_string(number),
+                                 std::to_string(raster.begin_line),
+                                 raster.id.empty() ? "-" : raster.id,
+                                 shown(raster.cols),
+                                 shown(raster.rows),
+                                 shown(raster.x_scale),
+                                 shown(raster.y_scale),
+                                 raster.subraster[3] >= 0 ? subraster_text(raster) : "-",
+                                 status};
   put_line(out, fields);
 }
 

@@ -1,7 +1,5 @@
 // atkraster: converts a PBM image into an ATK raster datastream, and with -d
 // gets the rasters of ATK data back out as PBM images.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -44,8 +42,8 @@ bool run(const command_line& command, output_stream& out) {
       put_text(out, help_text().c_str());
       return true;
     case program_action::version:
-      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + "\nkernels: " +
-                     kernels.name + "\n")
+      put_text(out, (std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION +
+                     "\nkernels: " + kernels.name + "\n")
                         .c_str());
       return true;
     case program_action::run:
@@ -73,7 +71,7 @@ bool run(const command_line& command, output_stream& out) {
 // finished rows. Every failure ends here, as one line and status 1.
 int main(int argc, char** argv) {
   set_binary_mode();
-  static output_stream standard_output(STDOUT_FILENO);  // static: its buffer is 64 KiB
+  static output_stream standard_output(STANDARD_OUTPUT);  // static: its buffer is 64 KiB
   std::string failure;
   bool all_well = false;
   try {

@@ -119,8 +119,8 @@ reading read_arguments(int argc, char** argv) {
       case option_effect::help:
       case option_effect::version:
         if (!got.fault && !got.action)
-          got.action = found->effect == option_effect::help ? program_action::help
-                                                            : program_action::version;
+          got.action =
+              found->effect == option_effect::help ? program_action::help : program_action::version;
         break;
       case option_effect::end_of_options:
         options_ended = true;
@@ -200,6 +200,7 @@ std::string help_text() {
     names.push_back(name);
   }
   for (std::size_t i = 0; i < names.size(); ++i)
-    text += "  " + names[i] + std::string(widest + 2 - names[i].size(), ' ') + OPTIONS[i].help + "\n";
+    text +=
+        "  " + names[i] + std::string(widest + 2 - names[i].size(), ' ') + OPTIONS[i].help + "\n";
   return text;
 }

@@ -157,7 +157,7 @@ void expect_closing_brace(raster_reader& reader, const std::string& what) {
 bool skip_to_begin(raster_reader& reader) {
   byte_input& input = reader.input;
   constexpr std::size_t rest_length = sizeof BEGIN_TEXT - 2;  // after the backslash
-  std::size_t backslashes = 0;  // just taken, one after another
+  std::size_t backslashes = 0;                                // just taken, one after another
   for (;;) {
     if (input.next == input.end && !fill_buffer(input)) {
       if (input.read_error != 0) fail_found(reader, "");
@@ -217,14 +217,15 @@ void read_raster_header(raster_reader& reader, raster_object& raster) {
   const char* const subraster_fields[] = {"subraster left", "subraster top", "subraster width",
                                           "subraster height"};
   for (int i = 0; i < 4; ++i)
-    raster.subraster[i] = static_cast<long long>(read_number(reader, subraster_fields[i], MAX_SIZE));
+    raster.subraster[i] =
+        static_cast<long long>(read_number(reader, subraster_fields[i], MAX_SIZE));
   const long long header_line = reader.line;
 
   expect_text(reader, "bits", "the bits line");
   const std::string bits_id = read_id(reader, "bits line's object id");
   if (bits_id != raster.id)
-    fail_at_line(reader, "bits line's object id " + bits_id + " differs from the begin line's " +
-                             raster.id);
+    fail_at_line(
+        reader, "bits line's object id " + bits_id + " differs from the begin line's " + raster.id);
   raster.cols = static_cast<std::int32_t>(read_number(reader, "width", MAX_SIZE));
   raster.rows = static_cast<std::int32_t>(read_number(reader, "height", MAX_SIZE));
   expect_line_end(reader, "the bits line");

@@ -182,12 +182,13 @@ TEST(DecodeToFiles, EveryRasterPastDamageEachInItsFile) {
   const program_result result = run_program({"-d", "-o", root}, DAMAGED_DOCUMENT);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ("atkraster: standard input: line 16: expected a hex digit in row 3 of 4, found '~' "
-            "(kept 2 of 4 rows in " +
-                root +
-                "-002.pbm)\n"
-                "atkraster: standard input: line 21: expected the bits line, found 'bots'\n",
-            result.err);
+  EXPECT_EQ(
+      "atkraster: standard input: line 16: expected a hex digit in row 3 of 4, found '~' "
+      "(kept 2 of 4 rows in " +
+          root +
+          "-002.pbm)\n"
+          "atkraster: standard input: line 21: expected the bits line, found 'bots'\n",
+      result.err);
   EXPECT_EQ((std::vector<std::string>{"doc-001.pbm", "doc-002.pbm", "doc-004.pbm"}),
             folder.names());
   EXPECT_EQ(PBM, folder.contents("doc-001.pbm"));
@@ -213,9 +214,11 @@ TEST(DecodeToFiles, FaultsThatEndTheRun) {
     std::string input;
     std::string message;
   } cases[] = {
-      {{"-d", "-o", folder.path() + "/x"}, "plain text",
+      {{"-d", "-o", folder.path() + "/x"},
+       "plain text",
        "atkraster: standard input: no raster object found\n"},
-      {{"-d", "-o", "/nonexistent/x"}, DATASTREAM,
+      {{"-d", "-o", "/nonexistent/x"},
+       DATASTREAM,
        "atkraster: /nonexistent/x-001.pbm: cannot create: No such file or directory\n"},
   };
   for (const auto& c : cases) {
@@ -255,14 +258,13 @@ TEST(DecodeProgram, NoMemoryForARowIsFoundBeforeItsImage) {
     GTEST_SKIP() << "the emulator needs more address space than the limit leaves";
   run_options small_address_space;
   small_address_space.address_space_mib = 128;
-  const program_result result = run_program(
-      {"-d"}, "\\begindata{raster,1}\n2 0 1 1 0 0 0 0\nbits 1 2147483647 1\nzz",
-      small_address_space);
+  const program_result result =
+      run_program({"-d"}, "\\begindata{raster,1}\n2 0 1 1 0 0 0 0\nbits 1 2147483647 1\nzz",
+                  small_address_space);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ(
-      "atkraster: standard input: line 3: out of memory for a row of 2147483647 pixels\n",
-      result.err);
+  EXPECT_EQ("atkraster: standard input: line 3: out of memory for a row of 2147483647 pixels\n",
+            result.err);
 }
 
 // As MemoryGoesWithOneRowNotTheImage, for the modes that go on past damage.

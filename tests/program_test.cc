@@ -124,12 +124,12 @@ TEST(Program, TwoImagesOnOneInputEndingInWhitespace) {
     std::ifstream file(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   };
-  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n") +
-                TRAILER,
-            contents(path + ".a"));
-  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") +
-                TRAILER,
-            contents(path + ".b"));
+  EXPECT_EQ(
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n") + TRAILER,
+      contents(path + ".a"));
+  EXPECT_EQ(
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") + TRAILER,
+      contents(path + ".b"));
   for (const char* suffix : {"", ".a", ".b"})
     unlink((path + suffix).c_str());
 }
