@@ -120,10 +120,10 @@ struct packed_block {
   block_masks masks;  // not_lone is not looked for
 };
 
+// Takes the block's 64 bytes as loaded, `current`.
 ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void load_block(packed_block& block,
-                                                                const unsigned char* packed,
+                                                                __m512i current,
                                                                 std::uint8_t byte_before) {
-  const __m512i current = _mm512_loadu_si512(packed);
   block.bytes[0] = byte_before;
   _mm512_storeu_si512(block.bytes + 1, current);
   const __m512i before = _mm512_permutex2var_epi8(bytes_of(byte_before), load(ONE_BACK), current);
@@ -145,7 +145,7 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void prepare_block(packed_block&
     block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
     return;
   }
-  load_block(block, packed, byte_before);
+  load_block(block, current, byte_before);
 }
 
 // Writes the codes of the runs starting at the set bits of `written`, some
@@ -240,7 +240,7 @@ ATKRASTER_TARGET_AVX512 inline run_state scan_packed_row(output_stream& out,
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
     alignas(64) std::uint8_t padded[BLOCK] = {};
     if (bytes < BLOCK) std::memcpy(padded + BLOCK - rest, packed, rest);
-    load_block(blocks[0], bytes < BLOCK ? padded : packed + bytes - BLOCK, 0);
+    load_block(blocks[0], _mm512_loadu_si512(bytes < BLOCK ? padded : packed + bytes - BLOCK), 0);
     write_block_runs(out, run, blocks[0], BLOCK - rest);
   }
   return left_open(run);

@@ -72,8 +72,7 @@ std::string found_word(raster_reader& reader) {
 }
 
 std::uint64_t read_number(raster_reader& reader, const std::string& field, std::uint64_t max) {
-  skip_to_word(reader);
-  int c = next_char(reader);
+  int c = skip_spaces(reader);
   if (c < '0' || c > '9') {
     give_back_char(reader, c);
     fail_found(reader, "expected the " + field);
