@@ -1,9 +1,5 @@
 #include "common/byte_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,10 +7,7 @@
 
 #include "common/message_text.h"
 #include "common/page_mapping.h"
-
-#ifndef O_BINARY
-#define O_BINARY 0  // only some systems translate line ends
-#endif
+#include "common/system_files.h"
 
 namespace {
 
@@ -23,23 +16,14 @@ namespace {
   throw input_error(input.name + ": cannot open: " + std::strerror(error));
 }
 
-// read() that goes on after a signal; -1 with errno on failure.
-ssize_t read_some(int fd, unsigned char* to, std::size_t count) {
-  ssize_t got;
-  do {
-    got = read(fd, to, count);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-
 // A directory opens, on some systems even for reading, but holds nothing to
 // read: it is refused as it is opened, named or as standard input. A regular
 // file's size is noted, for how much of the buffers to map in.
 void check_file(byte_input& input) {
-  struct stat status;
-  if (fstat(input.fd, &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) fail_to_open(input, EISDIR);
-  if (S_ISREG(status.st_mode)) input.file_size = static_cast<std::size_t>(status.st_size);
+  const file_facts facts = facts_of(input.fd);
+  if (facts.is_directory) fail_to_open(input, EISDIR);
+  if (facts.is_regular)
+    input.file_size = static_cast<std::size_t>(std::min<std::uint64_t>(facts.size, SIZE_MAX));
 }
 
 }  // namespace
@@ -48,10 +32,10 @@ byte_input open_input(const char* name) {
   byte_input input;
   if (std::strcmp(name, "-") == 0) {
     input.name = "standard input";
-    input.fd = STDIN_FILENO;
+    input.fd = STANDARD_INPUT;
   } else {
     input.name = shown_name(name);
-    input.fd = open(name, O_RDONLY | O_BINARY);
+    input.fd = open_for_reading(name);
     if (input.fd < 0) fail_to_open(input, errno);
     input.owns_fd = true;
   }
@@ -78,9 +62,9 @@ byte_input input_from_memory(const unsigned char* bytes, std::size_t size, std::
 
 void close_input(byte_input& input) {
   if (input.owns_fd) {
-    close(input.fd);
+    close_file(input.fd);
   } else if (input.fd >= 0 && input.next != input.end) {
-    lseek(input.fd, -static_cast<off_t>(input.end - input.next), SEEK_CUR);
+    move_position(input.fd, -static_cast<std::int64_t>(input.end - input.next));
   }
   input.fd = -1;
   input.owns_fd = false;
@@ -91,10 +75,10 @@ bool fill_buffer(byte_input& input) {
   const std::size_t kept = static_cast<std::size_t>(input.end - input.next);
   unsigned char* buffer = input.buffer.get();
   std::memmove(buffer, input.next, kept);
-  const ssize_t got = read_some(input.fd, buffer + kept, INPUT_BUFFER_SIZE - kept);
+  const std::int64_t got = read_some(input.fd, buffer + kept, INPUT_BUFFER_SIZE - kept);
   if (got < 0) input.read_error = errno;
   input.next = buffer;
-  input.end = buffer + kept + std::max<ssize_t>(got, 0);
+  input.end = buffer + kept + std::max<std::int64_t>(got, 0);
   return got > 0;
 }
 
@@ -103,7 +87,7 @@ std::size_t take_bytes(byte_input& input, unsigned char* to, std::size_t count) 
   std::memcpy(to, input.next, taken);
   input.next += taken;
   while (taken < count && input.fd >= 0 && input.read_error == 0) {
-    const ssize_t got = read_some(input.fd, to + taken, count - taken);
+    const std::int64_t got = read_some(input.fd, to + taken, count - taken);
     if (got < 0) input.read_error = errno;
     if (got <= 0) break;
     taken += static_cast<std::size_t>(got);

@@ -19,6 +19,9 @@ class input_error : public atkraster_error {
 
 constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
 
+// The descriptor of standard input, on every system.
+constexpr int STANDARD_INPUT = 0;
+
 struct byte_input {
   std::string name;  // as messages show it: the path, or "standard input"
   int fd = -1;       // where more bytes come from; -1 for bytes in memory

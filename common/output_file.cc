@@ -1,17 +1,10 @@
 #include "common/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "common/message_text.h"
-
-#ifndef O_BINARY
-#define O_BINARY 0  // only some systems translate line ends
-#endif
+#include "common/system_files.h"
 
 namespace {
 
@@ -22,8 +15,8 @@ namespace {
 }  // namespace
 
 output_file::output_file(std::string name, output_stream& out)
-    : name_(std::move(name)), partial_(name_ + ".part" + std::to_string(getpid())), out_(out) {
-  out_.fd = open(partial_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+    : name_(std::move(name)), partial_(name_ + ".part" + std::to_string(process_id())), out_(out) {
+  out_.fd = create_new_file(partial_);
   if (out_.fd < 0) fail(name_, "cannot create", errno);
   out_.used = 0;
   out_.error = 0;
@@ -31,28 +24,25 @@ output_file::output_file(std::string name, output_stream& out)
 
 output_file::~output_file() {
   if (out_.fd >= 0) {
-    close(out_.fd);
-    unlink(partial_.c_str());
+    close_file(out_.fd);
+    remove_file(partial_);
   }
   out_.fd = -1;
 }
 
 void output_file::keep(const std::string& start) {
   if (!flush_output(out_)) fail(name_, "cannot write", out_.error);
-  if (!start.empty() &&
-      (lseek(out_.fd, 0, SEEK_SET) != 0 ||
-       write(out_.fd, start.data(), start.size()) != static_cast<ssize_t>(start.size())))
-    fail(name_, "cannot write", errno);
+  if (!start.empty() && !write_at_start(out_.fd, start)) fail(name_, "cannot write", errno);
   const int fd = out_.fd;
   out_.fd = -1;
-  if (close(fd) != 0) {
+  if (close_file(fd) != 0) {
     const int error = errno;
-    unlink(partial_.c_str());
+    remove_file(partial_);
     fail(name_, "cannot write", error);
   }
-  if (std::rename(partial_.c_str(), name_.c_str()) != 0) {
+  if (replace_file(partial_, name_) != 0) {
     const int error = errno;
-    unlink(partial_.c_str());
+    remove_file(partial_);
     fail(name_, "cannot rename " + shown_name(partial_) + " to it", error);
   }
 }

@@ -1,18 +1,18 @@
 #include "common/output_stream.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 #include "common/page_mapping.h"
+#include "common/system_files.h"
 
 bool flush_output(output_stream& out) {
   std::size_t done = 0;
   while (out.error == 0 && done < out.used) {
-    ssize_t written = write(out.fd, out.buffer + done, out.used - done);
+    const std::int64_t written = write_some(out.fd, out.buffer + done, out.used - done);
     if (written < 0) {
-      if (errno != EINTR) out.error = errno;
+      out.error = errno;
     } else {
       done += static_cast<std::size_t>(written);
     }

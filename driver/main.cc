@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/system_files.h"
 #include "driver/convert.h"
 #include "driver/decode.h"
 #include "driver/extract.h"
@@ -10,23 +11,7 @@
 #include "driver/options.h"
 #include "imagelib/pbm.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace {
-
-// Every line feed of the datastream must be the single byte 0x0A, and the
-// image is read byte for byte; only some platforms translate otherwise.
-void set_binary_mode() {
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  _fmode = _O_BINARY;
-#endif
-}
 
 // Every message goes out here: one line, after the program's name.
 void report(const std::string& message) {
@@ -70,13 +55,15 @@ bool run(const command_line& command, output_stream& out) {
 // What was written before a failure still goes out: the header and the
 // finished rows. Every failure ends here, as one line and status 1.
 int main(int argc, char** argv) {
-  set_binary_mode();
+  // Every line feed of the datastream must be the single byte 0x0A, and the
+  // image is read byte for byte.
+  use_binary_streams();
   static output_stream standard_output(STANDARD_OUTPUT);  // static: its buffer is 64 KiB
   std::string failure;
   bool all_well = false;
   try {
     pbm_init(&argc, argv);
-    all_well = run(parse_command_line(argc, argv), standard_output);
+    all_well = run(parse_command_line(program_arguments(argc, argv)), standard_output);
   } catch (const atkraster_error& error) {
     failure = error.what();
   }

@@ -82,11 +82,11 @@ struct reading {
   std::vector<std::string> files;
 };
 
-reading read_arguments(int argc, char** argv) {
+reading read_arguments(const std::vector<std::string>& arguments) {
   reading got;
   bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const char* arg = arguments[i].c_str();
     if (options_ended || !is_option(arg)) {
       got.files.push_back(arg);
       continue;
@@ -98,7 +98,7 @@ reading read_arguments(int argc, char** argv) {
       continue;
     }
     if (found->value != nullptr && !value) {
-      if (i + 1 < argc) value = std::string(argv[++i]);
+      if (i + 1 < arguments.size()) value = arguments[++i];
       if (!value || value->empty()) {
         if (!got.fault && !got.action)
           got.fault = "option '" + escaped(arg) + "' needs a " + found->value;
@@ -157,8 +157,8 @@ std::string usage_line(program_mode mode) {
   return line;
 }
 
-command_line parse_command_line(int argc, char** argv) {
-  const reading got = read_arguments(argc, argv);
+command_line parse_command_line(const std::vector<std::string>& arguments) {
+  const reading got = read_arguments(arguments);
   command_line command;
   command.mode = mode_of(got);
   if (got.fault) fail_usage(*got.fault, command.mode);

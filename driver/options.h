@@ -36,7 +36,7 @@ struct command_line {
 // before "--"; -h, --help and --version answer at once, unless a faulty
 // option comes first. Throws usage_error for a faulty option and, through
 // pm_usage, pbm_error for more than one file.
-command_line parse_command_line(int argc, char** argv);
+command_line parse_command_line(const std::vector<std::string>& arguments);
 
 // "atkraster [pbmfile]", "atkraster -d [atkfile]", ...
 std::string usage_line(program_mode mode);

@@ -11,12 +11,8 @@ namespace {
 // action and the files, or the error.
 std::string parsed(std::vector<std::string> args) {
   args.insert(args.begin(), "atkraster");
-  std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
   try {
-    const command_line command = parse_command_line(static_cast<int>(args.size()), argv.data());
+    const command_line command = parse_command_line(args);
     const char* const modes[] = {"convert", "decode", "extract", "list"};
     std::string text = modes[static_cast<int>(command.mode)];
     if (command.action == program_action::help) text += " help";
