@@ -8,6 +8,11 @@
 #include "common/system_files.h"
 
 bool flush_output(output_stream& out) {
+  if (out.memory != nullptr) {
+    out.memory->append(reinterpret_cast<const char*>(out.buffer), out.used);
+    out.used = 0;
+    return true;
+  }
   std::size_t done = 0;
   while (out.error == 0 && done < out.used) {
     const std::int64_t written = write_some(out.fd, out.buffer + done, out.used - done);

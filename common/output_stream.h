@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "common/error.h"
 
@@ -15,15 +16,19 @@ class output_error : public atkraster_error {
 // The descriptor of standard output, on every system.
 constexpr int STANDARD_OUTPUT = 1;
 
+// Writes to a file descriptor, or to memory where there is no file system to
+// write to (a browser) or no need of one.
 struct output_stream {
   static constexpr std::size_t CAPACITY = 64 * 1024;
 
   int fd;
+  std::string* memory = nullptr;  // if set, bytes are appended to it, not written to fd
   std::size_t used = 0;
   int error = 0;  // errno of the first failed write; 0 while all went well
   unsigned char buffer[CAPACITY];
 
   explicit output_stream(int descriptor) : fd(descriptor) {}
+  explicit output_stream(std::string& to) : fd(-1), memory(&to) {}
 };
 
 // Writes out the buffered bytes. After a failed write the stream keeps

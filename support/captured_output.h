@@ -1,23 +1,23 @@
-// An output_stream over a temporary file, for reading back what a writer
-// wrote, however long.
+// An output_stream into memory, for reading back what a writer wrote.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "common/output_stream.h"
 
 class captured_output {
  public:
-  captured_output();
-  ~captured_output();
-  captured_output(const captured_output&) = delete;
-  captured_output& operator=(const captured_output&) = delete;
+  captured_output() : out_(std::make_unique<output_stream>(text_)) {}
 
   output_stream& stream() { return *out_; }
-  std::string text();  // everything written so far
+  // Everything written so far.
+  const std::string& text() {
+    flush_output(*out_);
+    return text_;
+  }
 
  private:
-  std::FILE* file_;
-  output_stream* out_;
+  std::string text_;
+  std::unique_ptr<output_stream> out_;  // on the heap: its buffer is 64 KiB
 };

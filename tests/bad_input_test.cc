@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <csignal>
 
 #include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ TEST(BadInput, RasterFaultsKeepHeaderAndFinishedRows) {
 
 TEST(BadInput, HugeSizeWithLittleDataFailsQuicklyInLittleMemory) {
   const long tiny_image_peak = run_program({}, "P4 1 1\n\x80").peak_memory_kib;
+  if (tiny_image_peak < 0) GTEST_SKIP() << "the system does not tell a program's peak memory";
   for (const char* magic : {"P4", "P1"}) {
     const program_result result =
         run_program({}, std::string(magic) + " 2000000000 2000000000\n0101");
@@ -98,6 +101,28 @@ TEST(BadInput, HugeSizeWithLittleDataFailsQuicklyInLittleMemory) {
 }
 
 TEST(BadInput, FilesThatCannotBeRead) {
+  const std::string folder = temporary_folder();
+  const std::string missing = name_of(path_of(folder) / "no-such-folder" / "scan.pbm");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{folder}, "atkraster: " + folder + ": cannot open: Is a directory\n"},
+      {{"-d", folder}, "atkraster: " + folder + ": cannot open: Is a directory\n"},
+      {{missing}, "atkraster: " + missing + ": cannot open: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args);
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ("", result.out) << c.message;
+    EXPECT_EQ(c.message, result.err);
+  }
+}
+
+TEST(BadInput, DirectoryOrUnreadableFileOnPosixSystems) {
+  if (ON_WINDOWS)
+    GTEST_SKIP() << "Windows gives no folder as standard input and no file mode that forbids "
+                    "reading, and has no unprivileged user to run as";
   const std::string unreadable_path = temporary_file("P1 1 1 1\n");
   chmod(unreadable_path.c_str(), 0);
   run_options from_directory;
@@ -109,12 +134,7 @@ TEST(BadInput, FilesThatCannotBeRead) {
     run_options options;
     std::string message;
   } cases[] = {
-      {{"/tmp"}, {}, "atkraster: /tmp: cannot open: Is a directory\n"},
       {{}, from_directory, "atkraster: standard input: cannot open: Is a directory\n"},
-      {{"-d", "/tmp"}, {}, "atkraster: /tmp: cannot open: Is a directory\n"},
-      {{"/nonexistent/scan.pbm"},
-       {},
-       "atkraster: /nonexistent/scan.pbm: cannot open: No such file or directory\n"},
       {{unreadable_path},
        unprivileged,
        "atkraster: " + unreadable_path + ": cannot open: Permission denied\n"},
@@ -125,12 +145,13 @@ TEST(BadInput, FilesThatCannotBeRead) {
     EXPECT_EQ("", result.out) << c.message;
     EXPECT_EQ(c.message, result.err);
   }
-  unlink(unreadable_path.c_str());
+  remove_file(unreadable_path);
 }
 
 // Opens, then fails to read: Linux refuses to read address 0 of a process.
 TEST(BadInput, FileThatFailsWhileBeingRead) {
-  if (access("/proc/self/mem", R_OK) != 0) GTEST_SKIP() << "needs Linux's /proc/self/mem";
+  if (ON_WINDOWS || !std::filesystem::exists("/proc/self/mem"))
+    GTEST_SKIP() << "needs Linux's /proc/self/mem";
   const program_result read_error = run_program({"/proc/self/mem"});
   EXPECT_EQ(1, read_error.status);
   EXPECT_EQ("atkraster: /proc/self/mem: read error: Input/output error\n", read_error.err);
@@ -143,10 +164,7 @@ TEST(BadInput, NamesAndOptionsStayOnOneLine) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"no\nsuch"}, "atkraster: 'no\\nsuch': cannot open: No such file or directory\n"},
       {{""}, "atkraster: '': cannot open: No such file or directory\n"},
-      {{"--", "tab\there\x01"},
-       "atkraster: 'tab\\there\\x01': cannot open: No such file or directory\n"},
       {{"-\r\x7f"}, "atkraster: unknown option '-\\r\\x7f' (usage: atkraster [pbmfile])\n"},
       {{"/nonexistent-a", "/nonexistent-b"},
        "atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n"},
@@ -157,6 +175,23 @@ TEST(BadInput, NamesAndOptionsStayOnOneLine) {
     const program_result result = run_program(c.args, "P1 1 1 1");
     EXPECT_EQ(1, result.status) << c.message;
     EXPECT_EQ("", result.out) << c.message;
+    EXPECT_EQ(c.message, result.err);
+  }
+}
+
+TEST(BadInput, FileNamesWithControlCharactersStayOnOneLine) {
+  if (ON_WINDOWS) GTEST_SKIP() << "Windows file names cannot hold control characters";
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"no\nsuch"}, "atkraster: 'no\\nsuch': cannot open: No such file or directory\n"},
+      {{"--", "tab\there\x01"},
+       "atkraster: 'tab\\there\\x01': cannot open: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args, "P1 1 1 1");
+    EXPECT_EQ(1, result.status) << c.message;
     EXPECT_EQ(c.message, result.err);
   }
 }
@@ -175,6 +210,7 @@ TEST(BadInput, NoMemoryForARow) {
 }
 
 TEST(BadInput, FullOutputDeviceIsAFailure) {
+  if (ON_WINDOWS) GTEST_SKIP() << "Windows has no /dev/full";
   run_options to_full;
   to_full.stdout_path = "/dev/full";
   const program_result result = run_program({}, "P1\n10 2\n0000000000\n1010101011\n", to_full);
@@ -188,13 +224,15 @@ TEST(BadInput, ClosedOutputPipeStopsWithoutSuccess) {
   for (int i = 0; i < 4000 * 500; ++i)
     noise += static_cast<char>((i * 2654435761u) >> 24);
   const program_result result = run_program_closing_output({}, noise);
-  EXPECT_NE(0, result.status);
+#ifdef SIGPIPE
   if (result.status == 128 + SIGPIPE) {
     EXPECT_EQ("", result.err);  // ended by the signal, as filters are
-  } else {
-    EXPECT_EQ(1, result.status);
-    EXPECT_EQ("atkraster: error writing standard output: Broken pipe\n", result.err);
+    return;
   }
+#endif
+  // Without the signal (Windows has none), the failed write is reported.
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("atkraster: error writing standard output: Broken pipe\n", result.err);
 }
 
 }  // namespace

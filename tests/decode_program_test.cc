@@ -1,15 +1,13 @@
 // The built program with -d: arguments, streams, exit status and memory.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "driver/extract.h"
 #include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ TEST(DecodeProgram, ReadsAFileStandardInputOrDash) {
     EXPECT_EQ(PBM, result.out) << args.size();
     EXPECT_EQ("", result.err) << args.size();
   }
-  unlink(path.c_str());
+  remove_file(path);
 }
 
 TEST(DecodeProgram, EncodedImagesComeBackWhole) {
@@ -92,6 +90,7 @@ std::string white_raster(int cols, int rows) {
 // this process holding the same.
 TEST(DecodeProgram, MemoryGoesWithOneRowNotTheImage) {
   const long tiny_peak = run_program({"-d"}, white_raster(8, 1)).peak_memory_kib;
+  if (tiny_peak < 0) GTEST_SKIP() << "the system does not tell a program's peak memory";
   // A huge declared row is allocated but never filled.
   const program_result huge = run_program(
       {"-d"}, "\\begindata{raster,1}\n2 0 1 1 0 0 0 0\nbits 1 2147483647 2147483647\nzz");
@@ -102,6 +101,7 @@ TEST(DecodeProgram, MemoryGoesWithOneRowNotTheImage) {
   const std::string strip_text = white_raster(20000, 10);
   const std::string page_text = white_raster(20000, 20000);
   const long strip_peak = run_program({"-d"}, strip_text).peak_memory_kib;
+  if (strip_peak < 0) GTEST_SKIP() << "the system does not tell a program's peak memory";
   const program_result page = run_program({"-d"}, page_text);
   ASSERT_EQ(0, page.status);
   EXPECT_EQ(2500u * 20000 + 15, page.out.size());
@@ -141,38 +141,6 @@ G |
 \enddata{raster, 1099511627775}
 \enddata{text,538976288}
 )";
-
-// A folder of its own for the files a test writes, removed with them.
-class scratch_folder {
- public:
-  scratch_folder() {
-    char path[] = "/tmp/atkraster-files-XXXXXX";
-    path_ = mkdtemp(path);
-  }
-  ~scratch_folder() {
-    for (const std::string& name : names())
-      unlink((path_ + "/" + name).c_str());
-    rmdir(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    DIR* dir = opendir(path_.c_str());
-    while (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
-      if (entry->d_name[0] != '.') found.push_back(entry->d_name);
-    }
-    if (dir != nullptr) closedir(dir);
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-  std::string contents(const std::string& name) const {
-    std::ifstream file(path_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::string path_;
-};
 
 TEST(DecodeToFiles, EveryRasterPastDamageEachInItsFile) {
   scratch_folder folder;
@@ -276,6 +244,7 @@ TEST(DecodeProgram, FilesAndListsTooTakeTheMemoryOfOneRow) {
        {std::vector<std::string>{"-d", "-o", folder.path() + "/x"},
         std::vector<std::string>{"-d", "--list"}}) {
     const long strip_peak = run_program(args, strip_text).peak_memory_kib;
+    if (strip_peak < 0) GTEST_SKIP() << "the system does not tell a program's peak memory";
     const program_result page = run_program(args, page_text);
     ASSERT_EQ(0, page.status) << args[1];
     EXPECT_LT(page.peak_memory_kib, strip_peak + 1024) << args[1];

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <random>
@@ -10,6 +9,7 @@
 
 #include "support/bitmap.h"
 #include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -269,7 +269,7 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
               << cols << " x " << rows << (kernels ? " packed" : "") << ", pixel " << i;
         }
       }
-      unlink(path.c_str());
+      remove_file(path);
     }
   }
 }
@@ -280,20 +280,21 @@ TEST(PmOpenr, DashIsStandardInputAndStaysOpen) {
   const std::string path = temporary_file("P1 2 1 10P4 1 1\n\x80");
   const int saved = dup(0);
   ASSERT_GE(saved, 0);
-  dup2(open(path.c_str(), O_RDONLY), 0);
+  dup2(open_for_reading(path), 0);
   pbm_input input = pm_openr("-");
   const std::string name = input.bytes.name;
   const read_image got = read_whole_image(input);
   pm_close(input);
   char rest[16] = {};
-  const ssize_t got_rest = read(0, rest, sizeof rest);
+  const std::int64_t got_rest =
+      read_some(STANDARD_INPUT, reinterpret_cast<unsigned char*>(rest), sizeof rest);
   dup2(saved, 0);
   close(saved);
-  unlink(path.c_str());
+  remove_file(path);
   EXPECT_EQ("standard input", name);
   EXPECT_EQ("10", got.pixels);
   EXPECT_EQ("P4 1 1\n\x80",
-            std::string(rest, static_cast<std::size_t>(std::max<ssize_t>(got_rest, 0))));
+            std::string(rest, static_cast<std::size_t>(std::max<std::int64_t>(got_rest, 0))));
 }
 
 }  // namespace

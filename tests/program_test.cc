@@ -1,15 +1,10 @@
 // The built program from the outside: arguments, streams and exit status.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 #include "kernels/kernel_set.h"
 #include "support/bitmap.h"
 #include "tests/run_program.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -28,7 +23,7 @@ std::string worked_datastream() {
 class file_fixture {
  public:
   explicit file_fixture(const std::string& contents) : path(temporary_file(contents)) {}
-  ~file_fixture() { unlink(path.c_str()); }
+  ~file_fixture() { remove_file(path); }
   const std::string path;
 };
 
@@ -100,38 +95,88 @@ TEST(Program, HelpAndVersion) {
 // standard input, as careful filters do.
 TEST(Program, LeavesWhatFollowsTheImageInASeekableInput) {
   const std::string path = temporary_file("P4 1 1\n\x80P1 2 1 01\n");
-  const std::string command = "{ " + program_command_line() + "; " + program_command_line() +
-                              "; } < " + path + " > " + path + ".out";
-  ASSERT_EQ(0, std::system(command.c_str()));
-  std::ifstream file(path + ".out", std::ios::binary);
-  const std::string out((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  unlink(path.c_str());
-  unlink((path + ".out").c_str());
-  EXPECT_EQ(std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") +
-                TRAILER + "\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n" +
-                TRAILER,
-            out);
+  const std::vector<program_result> results = run_programs_in_turn({{}, {}}, path);
+  remove_file(path);
+  EXPECT_EQ(
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") + TRAILER,
+      results[0].out);
+  EXPECT_EQ(
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n") + TRAILER,
+      results[1].out);
 }
 
 // A plain image ends with the whitespace after its last pixel, so the next
 // reader of the input starts at the next image's magic number.
 TEST(Program, TwoImagesOnOneInputEndingInWhitespace) {
   const std::string path = temporary_file("P1 2 1 01 \n\n\tP1 1 1\n1\n");
-  const std::string command = "{ " + program_command_line() + " > " + path + ".a; " +
-                              program_command_line() + " > " + path + ".b; } < " + path;
-  ASSERT_EQ(0, std::system(command.c_str()));
-  const auto contents = [](const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  };
+  const std::vector<program_result> results = run_programs_in_turn({{}, {}}, path);
+  remove_file(path);
   EXPECT_EQ(
       std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 2 1\nbits 1 2 1\n40 |\n") + TRAILER,
-      contents(path + ".a"));
+      results[0].out);
   EXPECT_EQ(
       std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") + TRAILER,
-      contents(path + ".b"));
-  for (const char* suffix : {"", ".a", ".b"})
-    unlink((path + suffix).c_str());
+      results[1].out);
+}
+
+// Bytes that text streams translate (line feed, carriage return, and the
+// end-of-file mark 0x1A) pass unchanged both ways, from a file and from
+// standard input.
+TEST(Program, BinaryBytesPassUnchangedBothWays) {
+  const std::string image = "P4\n24 4\n\n\r\x1a\r\n\x1a\x1a\r\n\n\n\r";
+  const std::string image_path = temporary_file(image);
+  const program_result from_file = run_program({image_path});
+  const program_result from_input = run_program({}, image);
+  EXPECT_EQ(0, from_file.status) << from_file.err;
+  EXPECT_EQ(from_file.out, from_input.out);
+  EXPECT_EQ(std::string::npos, from_file.out.find('\r'));
+
+  const std::string datastream_path = temporary_file(from_file.out);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-d", datastream_path}, std::vector<std::string>{"-d"}}) {
+    const program_result decoded = run_program(args, from_file.out);
+    EXPECT_EQ(0, decoded.status) << decoded.err;
+    EXPECT_EQ(image, decoded.out) << args.size();
+  }
+  remove_file(image_path);
+  remove_file(datastream_path);
+}
+
+// Names outside ASCII open that very file, not one the system thinks looks
+// like it, and messages show them as typed, in UTF-8.
+TEST(Program, NamesOutsideAsciiOpenThatVeryFile) {
+  scratch_folder folder;
+  const std::string names[] = {"\u03a9.pbm", "O.pbm", "\u6587\u4ef6.pbm"};  // Ω, 文件
+  for (int i = 0; i < 3; ++i) {
+    const std::string image = "P1 3 1 " + std::string(i == 0 ? "100" : i == 1 ? "010" : "001");
+    const std::string path = folder.path() + "/" + names[i];
+    write_file(path, image);
+    const program_result result = run_program({path});
+    EXPECT_EQ(0, result.status) << names[i] << ": " << result.err;
+    EXPECT_EQ(run_program({}, image).out, result.out) << names[i];
+  }
+
+  const std::string missing = folder.path() + "/\u03a9-missing.pbm";
+  EXPECT_EQ("atkraster: " + missing + ": cannot open: No such file or directory\n",
+            run_program({missing}).err);
+
+  const program_result written =
+      run_program({"-d", "-o", folder.path() + "/\u6587\u4ef6"}, run_program({}, "P1 1 1 1").out);
+  EXPECT_EQ(0, written.status) << written.err;
+  EXPECT_EQ(std::string("P4\n1 1\n\x80"), folder.contents("\u6587\u4ef6-001.pbm"));
+}
+
+// Files over 2 GiB open on every system: here an image at the start of
+// one, with the rest left unread.
+TEST(Program, OpensFilesOver2GiB) {
+  const std::string path = temporary_file(raw_pbm(worked_example()));
+  std::error_code failed;
+  std::filesystem::resize_file(path_of(path), (std::uintmax_t{1} << 31) + 4096, failed);
+  if (failed) GTEST_SKIP() << "no room for a file of 2 GiB: " << failed.message();
+  const program_result result = run_program({path});
+  remove_file(path);
+  EXPECT_EQ(0, result.status) << result.err;
+  EXPECT_EQ(worked_datastream(), result.out);
 }
 
 TEST(Program, BundledSampleConverts) {

@@ -4,18 +4,25 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+constexpr bool ON_WINDOWS = true;
+#else
+constexpr bool ON_WINDOWS = false;
+#endif
+
 struct program_result {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out;
   std::string err;
-  long peak_memory_kib = 0;
+  long peak_memory_kib = -1;  // -1 where the system does not tell
 };
 
 struct run_options {
   const char* stdout_path = nullptr;  // standard output there instead of captured
   const char* stdin_path = nullptr;   // standard input from there instead of the input given
-  bool unprivileged = false;          // run as nobody if we are root, so file modes apply
-  int cpu_seconds = 0;                // if set, the CPU time it may use before SIGXCPU ends it
+  bool unprivileged = false;          // run as nobody if we are root, so file modes apply (not
+                                      // on Windows)
+  int cpu_seconds = 0;                // if set, the CPU time it may use before it is ended
   long address_space_mib = 0;         // if set, the most memory it may map
 };
 
@@ -29,15 +36,16 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
 program_result run_program_closing_output(const std::vector<std::string>& args,
                                           const std::string& input);
 
+// Runs the program once for each of `commands`, one after the other, all on
+// one standard input opened once from the file `input_path`, as a shell's
+// `{ atkraster; atkraster; } < file` does.
+std::vector<program_result> run_programs_in_turn(
+    const std::vector<std::vector<std::string>>& commands, const std::string& input_path);
+
 // Whether the program runs under an emulator (a cross build's tests).
-bool runs_under_emulator();
-
-// The program as a shell command line: its path, after the emulator that
-// runs the tests if there is one.
-std::string program_command_line();
-
-// Writes `contents` to a new temporary file and returns its path.
-std::string temporary_file(const std::string& contents);
+inline bool runs_under_emulator() {
+  return std::string(ATKRASTER_EMULATOR) != "";
+}
 
 // AddressSanitizer keeps a shadow byte for every 8 bytes allocated, and
 // writes those of a large allocation when it is made: the memory in KiB that

@@ -1,0 +1,161 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/run_program.h"
+#include "tests/test_files.h"
+
+namespace {
+
+// The emulator's words, if the tests run under one, then the program and
+// its arguments, as execvp takes them.
+struct program_words {
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+};
+
+program_words command_words(const std::string& binary, const std::vector<std::string>& args) {
+  program_words command;
+  std::istringstream emulator(ATKRASTER_EMULATOR);
+  for (std::string word; emulator >> word;)
+    command.words.push_back(word);
+  command.words.push_back(binary);
+  command.words.insert(command.words.end(), args.begin(), args.end());
+  for (std::string& word : command.words)
+    command.argv.push_back(word.data());
+  command.argv.push_back(nullptr);
+  return command;
+}
+
+// Opened so that no child keeps it open past its own three streams.
+int open_stream(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  return fd;
+}
+
+// A copy of the program that nobody can run, wherever the build tree is;
+// removed when the tests end.
+struct world_runnable_copy {
+  std::string path = temporary_file(file_contents(ATKRASTER_BINARY));
+  world_runnable_copy() { chmod(path.c_str(), 0755); }
+  ~world_runnable_copy() { remove_file(path); }
+};
+
+// The child of glibc's fork() hangs under qemu-user 7.2 on 32-bit x86; the
+// system call itself does not. This process has one thread, and the child
+// only sets up its streams and limits and execs, so nothing is lost by it.
+pid_t fork_child() {
+#if defined(__i386__)
+  return static_cast<pid_t>(syscall(SYS_fork));
+#else
+  return fork();
+#endif
+}
+
+void set_limit(int resource, rlim_t value) {
+  const struct rlimit limit = {value, value};
+  setrlimit(resource, &limit);
+}
+
+// Starts the program on the three streams given, with the limits asked for;
+// SIGPIPE as a shell would leave it.
+pid_t start_program(const std::vector<std::string>& args, const int (&streams)[3],
+                    const run_options& options) {
+  static const world_runnable_copy runnable_copy;
+  program_words command =
+      command_words(options.unprivileged ? runnable_copy.path : ATKRASTER_BINARY, args);
+  const pid_t pid = fork_child();
+  if (pid != 0) return pid;
+  signal(SIGPIPE, SIG_DFL);
+  for (int fd = 0; fd < 3; ++fd)
+    dup2(streams[fd], fd);
+  if (options.cpu_seconds > 0) set_limit(RLIMIT_CPU, static_cast<rlim_t>(options.cpu_seconds));
+  if (options.address_space_mib > 0)
+    set_limit(RLIMIT_AS, static_cast<rlim_t>(options.address_space_mib) << 20);
+  if (options.unprivileged && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    _exit(126);
+  execvp(command.argv[0], command.argv.data());
+  _exit(127);
+}
+
+// Waits for the program and records how it ended and its peak memory.
+void wait_for(pid_t pid, program_result& result) {
+  int wait_status = 0;
+  struct rusage usage {};
+  wait4(pid, &wait_status, 0, &usage);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.peak_memory_kib = usage.ru_maxrss;
+}
+
+// Runs the program with standard input from `in`, output and error
+// captured (output into `stdout_path` instead, if given).
+program_result run_on(int in, const std::vector<std::string>& args, const run_options& options) {
+  const std::string out_path = temporary_file("");
+  const std::string err_path = temporary_file("");
+  const int streams[3] = {
+      in, open_stream(options.stdout_path ? options.stdout_path : out_path, O_WRONLY),
+      open_stream(err_path, O_WRONLY)};
+  const pid_t pid = start_program(args, streams, options);
+  close(streams[1]);
+  close(streams[2]);
+  program_result result;
+  wait_for(pid, result);
+  result.out = file_contents(out_path);
+  result.err = file_contents(err_path);
+  remove_file(out_path);
+  remove_file(err_path);
+  return result;
+}
+
+}  // namespace
+
+program_result run_program(const std::vector<std::string>& args, const std::string& input,
+                           const run_options& options) {
+  const std::string in_path = temporary_file(input);
+  const int in = open_stream(options.stdin_path ? options.stdin_path : in_path, O_RDONLY);
+  program_result result = run_on(in, args, options);
+  close(in);
+  remove_file(in_path);
+  return result;
+}
+
+std::vector<program_result> run_programs_in_turn(
+    const std::vector<std::vector<std::string>>& commands, const std::string& input_path) {
+  const int in = open_stream(input_path, O_RDONLY);
+  std::vector<program_result> results;
+  for (const std::vector<std::string>& args : commands)
+    results.push_back(run_on(in, args, {}));
+  close(in);
+  return results;
+}
+
+program_result run_program_closing_output(const std::vector<std::string>& args,
+                                          const std::string& input) {
+  const std::string in_path = temporary_file(input);
+  const std::string err_path = temporary_file("");
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int streams[3] = {open_stream(in_path, O_RDONLY), pipe_ends[1],
+                          open_stream(err_path, O_WRONLY)};
+  const pid_t pid = start_program(args, streams, {});
+  for (const int fd : streams)
+    close(fd);
+  char first_bytes[16];
+  if (read(pipe_ends[0], first_bytes, sizeof first_bytes) <= 0)
+    throw std::runtime_error("no output");
+  close(pipe_ends[0]);
+  program_result result;
+  wait_for(pid, result);
+  result.err = file_contents(err_path);
+  remove_file(in_path);
+  remove_file(err_path);
+  return result;
+}
