@@ -9,6 +9,7 @@ kernel_set sse2_kernel_set();
 kernel_set avx2_kernel_set();
 kernel_set avx512_kernel_set();
 kernel_set neon_kernel_set();
+kernel_set simd128_kernel_set();
 
 // glibc has asked the processor what it has as the program started; asking
 // again traps into the hypervisor for each question on a virtual machine.
@@ -58,6 +59,9 @@ constexpr family_entry FAMILIES[] = {
 #endif
 #if ATKRASTER_WITH_NEON
     {neon_kernel_set, always},
+#endif
+#if ATKRASTER_WITH_SIMD128
+    {simd128_kernel_set, always},
 #endif
 };
 

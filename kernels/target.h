@@ -3,7 +3,7 @@
 // build stays portable: AVX2 and AVX-512 functions carry their own target and
 // are chosen when the program runs, if the processor has what they need. The
 // CMake option ATKRASTER_KERNELS sets ATKRASTER_KERNELS_LEVEL to cap the
-// families: 0 plain C++ only, 1 SSE2 or NEON, 2 AVX2, 3 AVX-512; unset means
+// families: 0 plain C++ only, 1 SSE2, NEON or SIMD128, 2 AVX2, 3 AVX-512; unset means
 // all.
 #pragma once
 
@@ -69,6 +69,14 @@
 #define ATKRASTER_WITH_NEON 1
 #else
 #define ATKRASTER_WITH_NEON 0
+#endif
+
+// SIMD128 where the WebAssembly build is compiled for it (-msimd128): the
+// module is only loaded by a runtime that runs it.
+#if defined(__wasm_simd128__) && ATKRASTER_KERNELS_LEVEL >= 1
+#define ATKRASTER_WITH_SIMD128 1
+#else
+#define ATKRASTER_WITH_SIMD128 0
 #endif
 
 // Every function defined between these two is compiled for target T, as if

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "support/bitmap.h"
-#include "tests/run_program.h"
 #include "tests/test_files.h"
 
 namespace {

@@ -3,8 +3,10 @@
 
 #include "kernels/kernel_set.h"
 #include "support/bitmap.h"
+#include "support/datastream_reader.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
+#include "tests/test_images.h"
 
 namespace {
 
@@ -177,6 +179,20 @@ TEST(Program, OpensFilesOver2GiB) {
   remove_file(path);
   EXPECT_EQ(0, result.status) << result.err;
   EXPECT_EQ(worked_datastream(), result.out);
+}
+
+TEST(Program, GivesOneDatastreamForP4AndP1) {
+  std::uint64_t seed = 2'000'000;
+  for (int cols : {1, 7, 8, 9, 63, 64, 65, 511, 512, 513, 4960}) {
+    for (int kind = 0; kind < SHAPES; ++kind) {
+      const bitmap image = make_image(seed++, cols, 3, static_cast<shape>(kind));
+      const program_result raw = run_program({}, raw_pbm(image));
+      const program_result plain = run_program({}, plain_pbm(image));
+      ASSERT_EQ(0, raw.status) << raw.err;
+      ASSERT_EQ(raw.out, plain.out) << "seed " << seed - 1 << ", " << cols << " columns";
+      EXPECT_EQ(packed_rows(image), read_datastream(raw.out).packed_rows) << "seed " << seed - 1;
+    }
+  }
 }
 
 TEST(Program, BundledSampleConverts) {

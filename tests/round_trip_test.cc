@@ -1,12 +1,11 @@
 // Round trips: every image encodes to a datastream that the strict reader
 // decodes back to exactly its pixels, packed with zero padding bits; through
-// each kernel set, through the image layer from P4 and P1, and through the
-// whole program. Decoding gives back every image, and every datastream the
-// encoder writes.
+// each kernel set and through the image layer from P4 and P1. Decoding gives
+// back every image, and every datastream the encoder writes. The whole
+// program's round trip is in program_test.cc.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,38 +18,9 @@
 #include "support/bitmap.h"
 #include "support/captured_output.h"
 #include "support/datastream_reader.h"
-#include "tests/run_program.h"
+#include "tests/test_images.h"
 
 namespace {
-
-enum class shape { white, sparse, half, dense, black, runs, count };
-constexpr int SHAPES = static_cast<int>(shape::count);
-
-// Byte lengths of runs at and around the limits of the codes and of blocks.
-constexpr int RUN_LENGTHS[] = {1, 2, 15, 16, 17, 19, 20, 21, 32, 33, 40, 41, 63, 64, 65};
-
-// The same seed, size and shape always give the same image.
-bitmap make_image(std::uint64_t seed, int cols, int rows, shape kind) {
-  std::mt19937_64 random(seed);
-  bitmap image{cols, rows, std::vector<unsigned char>(static_cast<std::size_t>(cols) * rows)};
-  const unsigned black_per_256[] = {0, 16, 128, 240, 256};
-  for (int r = 0; r < rows; ++r) {
-    unsigned char* row = image.pixels.data() + static_cast<std::size_t>(r) * cols;
-    if (kind != shape::runs) {
-      for (int c = 0; c < cols; ++c)
-        row[c] = (random() % 256) < black_per_256[static_cast<int>(kind)];
-      continue;
-    }
-    for (int c = 0; c < cols;) {
-      const std::uint64_t pick = random();
-      const std::uint8_t byte = pick % 3 == 0 ? 0x00 : pick % 3 == 1 ? 0xFF : (pick >> 8) & 0xFF;
-      const int length = RUN_LENGTHS[(pick >> 16) % (sizeof RUN_LENGTHS / sizeof RUN_LENGTHS[0])];
-      for (int n = 0; n < 8 * length && c < cols; ++n, ++c)
-        row[c] = (byte >> (7 - n % 8)) & 1;
-    }
-  }
-  return image;
-}
 
 std::string encode_with(const kernel_set& kernels, const bitmap& image) {
   captured_output captured;
@@ -132,20 +102,6 @@ TEST(RoundTrip, WideImages) {
     for (int kind = 0; kind < SHAPES; ++kind) {
       for (int repeat = 0; repeat < 3; ++repeat)
         check_round_trip(seed++, cols, 1 + repeat % 3, static_cast<shape>(kind), repeat == 0);
-    }
-  }
-}
-
-TEST(RoundTrip, WholeProgramGivesOneDatastreamForP4AndP1) {
-  std::uint64_t seed = 2'000'000;
-  for (int cols : {1, 7, 8, 9, 63, 64, 65, 511, 512, 513, 4960}) {
-    for (int kind = 0; kind < SHAPES; ++kind) {
-      const bitmap image = make_image(seed++, cols, 3, static_cast<shape>(kind));
-      const program_result raw = run_program({}, raw_pbm(image));
-      const program_result plain = run_program({}, plain_pbm(image));
-      ASSERT_EQ(0, raw.status) << raw.err;
-      ASSERT_EQ(raw.out, plain.out) << "seed " << seed - 1 << ", " << cols << " columns";
-      EXPECT_EQ(packed_rows(image), read_datastream(raw.out).packed_rows) << "seed " << seed - 1;
     }
   }
 }
