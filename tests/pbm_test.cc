@@ -276,6 +276,9 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
 // "-" reads standard input, which closing leaves open, with what follows
 // the image still to be read.
 TEST(PmOpenr, DashIsStandardInputAndStaysOpen) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "WebAssembly has no standard input to replace";
+#endif
   const std::string path = temporary_file("P1 2 1 10P4 1 1\n\x80");
   const int saved = dup(0);
   ASSERT_GE(saved, 0);

@@ -1,0 +1,143 @@
+// Drives the browser page in headless Chromium and holds it to the native
+// program's output: a PBM's datastream byte for byte, a document's rasters
+// pixel for pixel (a damaged one's rows decoded whole and its message), and
+// a refused file's message.
+//   usage: node page_test.mjs PAGE_URL NATIVE_PROGRAM CHROMIUM
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import assert from 'node:assert/strict';
+import puppeteer from 'puppeteer-core';
+
+const [page_url, native, chromium] = process.argv.slice(2);
+const scratch = mkdtempSync(join(tmpdir(), 'atkraster-page-'));
+const EXAMPLE = new URL('../../examples/hello.pbm', import.meta.url);
+
+// The native program, run in the scratch folder so that it names files as
+// the page does.
+function run_native(args, input) {
+  const run = spawnSync(native, args, { cwd: scratch, input });
+  return { status: run.status, out: run.stdout, err: run.stderr.toString() };
+}
+
+function write(name, contents) {
+  writeFileSync(join(scratch, name), contents);
+  return join(scratch, name);
+}
+
+// A P4 image as one '0'/'1' character a pixel, rows one after the other.
+function pbm_pixels(bytes) {
+  const header = bytes.toString('latin1').match(/^P4\s+(\d+)\s+(\d+)\s/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const row_bytes = (width + 7) >> 3;
+  let pixels = '';
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x)
+      pixels += (bytes[header[0].length + y * row_bytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+  }
+  return { width, height, pixels };
+}
+
+// Each PNG the page offers, read back as pixels the same way.
+function page_pngs(page) {
+  return page.evaluate(async () => {
+    const shown = [];
+    for (const link of document.querySelectorAll('a[download$=".png"]')) {
+      const bitmap = await createImageBitmap(await (await fetch(link.href)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      let pixels = '';
+      for (let at = 0; at < data.length; at += 4) pixels += data[at] < 128 ? '1' : '0';
+      shown.push({ name: link.download, width: bitmap.width, height: bitmap.height, pixels });
+    }
+    return shown;
+  });
+}
+
+async function open_in_page(browser, files, png_count) {
+  const page = await browser.newPage();
+  await page.goto(page_url);
+  const input = await page.$('#files');
+  await input.uploadFile(...files);
+  await page.waitForFunction(() => document.body.dataset.done === 'true', { timeout: 60000 });
+  await page.waitForFunction((count) => document.querySelectorAll('a[download$=".png"]').length === count,
+    { timeout: 60000 }, png_count);
+  return page;
+}
+
+function alerts(page) {
+  return page.$$eval('[role="alert"] p', (lines) => lines.map((line) => line.textContent));
+}
+
+const cases = [
+  {
+    name: 'a PBM, told by its content, gives the native datastream byte for byte',
+    async run(browser) {
+      const image = readFileSync(EXAMPLE);
+      const path = write('hello-image.txt', image);
+      const page = await open_in_page(browser, [path], 1);
+      const link = await page.$eval('a[download$=".atk"]', (a) => a.download);
+      assert.equal(link, 'hello-image.atk');
+      const bytes = await page.$eval('a[download$=".atk"]', async (a) =>
+        Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())));
+      assert.deepEqual(Buffer.from(bytes), run_native(['hello-image.txt']).out);
+      const [shown] = await page_pngs(page);
+      assert.deepEqual({ width: shown.width, height: shown.height, pixels: shown.pixels },
+        pbm_pixels(run_native(['-d'], run_native(['hello-image.txt']).out).out));
+    },
+  },
+  {
+    name: 'a document of several rasters, one damaged, gives every raster as the native -o does',
+    async run(browser) {
+      const first = run_native(['-'], 'P1 10 3\n1010101010\n0000000000\n1111100000\n').out.toString();
+      const second = run_native(['-'], readFileSync(EXAMPLE)).out.toString();
+      const lines = second.split('\n');
+      lines[lines.length - 40] = lines[lines.length - 40].replace(/^../, '~~');  // damage a late row
+      const document = `\\begindata{text,1}\nSome text\n${first}${lines.join('\n')}${first}\\enddata{text,1}\n`;
+      write('doc.atk', document);
+      const native_run = run_native(['-d', '-o', 'native', 'doc.atk']);
+      assert.equal(native_run.status, 1);
+      const native_files = readdirSync(scratch).filter((name) => name.startsWith('native-')).sort();
+      assert.deepEqual(native_files, ['native-001.pbm', 'native-002.pbm', 'native-003.pbm']);
+
+      const page = await open_in_page(browser, [join(scratch, 'doc.atk')], 3);
+      const shown = await page_pngs(page);
+      assert.deepEqual(shown.map((png) => png.name), ['doc-001.png', 'doc-002.png', 'doc-003.png']);
+      native_files.forEach((name, i) => {
+        const { name: _, ...pixels } = shown[i];
+        assert.deepEqual(pixels, pbm_pixels(readFileSync(join(scratch, name))), name);
+      });
+      // The native line names the file it kept the rows in; the page has none.
+      const expected = native_run.err.trim().replace(/ in native-\d+\.pbm\)$/, ')');
+      assert.deepEqual(await alerts(page), [expected]);
+    },
+  },
+  {
+    name: 'a PGM is refused with the program\'s message',
+    async run(browser) {
+      const path = write('grey.pgm', 'P5 2 1 255\n\x00\xff');
+      const page = await open_in_page(browser, [path], 0);
+      assert.deepEqual(await alerts(page), [run_native(['grey.pgm']).err.trim()]);
+      assert.equal(await page.$$eval('a[download]', (links) => links.length), 0);
+    },
+  },
+];
+
+const browser = await puppeteer.launch({ executablePath: chromium, headless: 'new',
+  args: ['--no-sandbox'] });
+let failed = 0;
+for (const test_case of cases) {
+  try {
+    await test_case.run(browser);
+    console.log(`ok: ${test_case.name}`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAILED: ${test_case.name}\n${error.stack}`);
+  }
+}
+await browser.close();
+rmSync(scratch, { recursive: true });
+process.exit(failed === 0 ? 0 : 1);

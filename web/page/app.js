@@ -1,0 +1,172 @@
+// The page: hands each chosen or dropped file to the worker, then shows
+// what comes back. PBM or ATK is told by content, in the worker.
+
+// The largest canvas Chromium and Firefox draw: each side, and the area.
+const CANVAS_SIDE_LIMIT = 32767;
+const CANVAS_AREA_LIMIT = 268435456;
+// Files from this size on show their progress.
+const PROGRESS_FROM_BYTES = 1 << 20;
+
+const worker = new Worker('worker.js');
+const pending = new Map();  // file id -> {resolve, progress element}
+let next_id = 0;
+
+worker.onmessage = (event) => {
+  const message = event.data;
+  if (message.version) {
+    document.getElementById('version').textContent = message.version;
+    return;
+  }
+  const waiting = pending.get(message.id);
+  if (message.progress !== undefined) {
+    if (waiting.progress) waiting.progress.value = message.progress;
+    return;
+  }
+  pending.delete(message.id);
+  waiting.resolve(message);
+};
+
+function element(tag, properties = {}, children = []) {
+  const made = Object.assign(document.createElement(tag), properties);
+  made.append(...children);
+  return made;
+}
+
+function alert_line(text) {
+  document.getElementById('alerts').append(element('p', { textContent: text }));
+}
+
+// "scan.pbm" -> "scan": the name downloads are given.
+function base_name(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(0, dot) : name;
+}
+
+function download_link(blob, file_name, text) {
+  return element('a', { href: URL.createObjectURL(blob), download: file_name, textContent: text });
+}
+
+// The raster as a raw PBM image: what can always be offered.
+function pbm_blob(raster) {
+  const header = new TextEncoder().encode(`P4\n${raster.width} ${raster.rowsDone}\n`);
+  return new Blob([header, raster.rows], { type: 'image/x-portable-bitmap' });
+}
+
+// Black pixels (bits set) black, the rest white; the rows are packed, the
+// leftmost pixel in the high bit.
+function draw(raster) {
+  const { width, rowsDone: height, rows } = raster;
+  const canvas = element('canvas', { width, height });
+  const context = canvas.getContext('2d');
+  const image = context.createImageData(width, height);
+  const row_bytes = (width + 7) >> 3;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const black = (rows[y * row_bytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+      const at = 4 * (y * width + x);
+      image.data.fill(black ? 0 : 255, at, at + 3);
+      image.data[at + 3] = 255;
+    }
+  }
+  context.putImageData(image, 0, 0);
+  return canvas;
+}
+
+// A figure for one raster: the picture and a PNG to download, or where it
+// cannot be drawn, why, and its PBM.
+function raster_figure(raster, file_stem) {
+  const number = String(raster.number).padStart(3, '0');
+  const label = `Raster ${raster.number}` + (raster.id ? ` (id ${raster.id})` : '');
+  const figure = element('figure');
+  const size = `${raster.width} x ${raster.height}`;
+  const caption = element('figcaption', { textContent: `${label}: ${size} pixels` });
+  if (raster.fault) {
+    caption.append(element('span', { className: 'note',
+      textContent: raster.rowsDone > 0 ? ` (damaged: ${raster.rowsDone} of ${raster.height} rows decoded whole)`
+        : ' (damaged: nothing could be decoded)' }));
+  }
+  if (raster.width < 0 || raster.rowsDone === 0 && raster.fault) {
+    figure.append(caption);
+    return figure;
+  }
+  if (raster.width === 0 || raster.rowsDone === 0) {
+    figure.append(element('p', { className: 'note', textContent: `An empty raster (${size}): nothing to show.` }));
+    figure.append(caption, download_link(pbm_blob(raster), `${file_stem}-${number}.pbm`, `Download ${label} as PBM`));
+    return figure;
+  }
+  if (raster.width > CANVAS_SIDE_LIMIT || raster.rowsDone > CANVAS_SIDE_LIMIT ||
+      raster.width * raster.rowsDone > CANVAS_AREA_LIMIT) {
+    figure.append(element('p', { className: 'note',
+      textContent: `Too large for the browser to draw (${size}); it can be downloaded as PBM.` }));
+    figure.append(caption, download_link(pbm_blob(raster), `${file_stem}-${number}.pbm`, `Download ${label} as PBM`));
+    return figure;
+  }
+  const canvas = draw(raster);
+  canvas.setAttribute('role', 'img');
+  canvas.setAttribute('aria-label', `${label}, ${raster.width} by ${raster.rowsDone} pixels`);
+  figure.append(canvas, caption);
+  canvas.toBlob((png) => figure.append(download_link(png, `${file_stem}-${number}.png`,
+    `Download ${label} as PNG`)), 'image/png');
+  return figure;
+}
+
+function show_result(file, result, section) {
+  const stem = base_name(file.name);
+  if (result.error && result.kind === 'image') {
+    alert_line(result.error);
+    return;
+  }
+  if (result.kind === 'image') {
+    const datastream = new Blob([result.datastream], { type: 'text/plain' });
+    section.append(download_link(datastream, `${stem}.atk`, `Download ${stem}.atk`));
+  } else {
+    section.append(element('p', { textContent: `${result.rasters.length} raster` +
+      (result.rasters.length === 1 ? '' : 's') + ' found.' }));
+  }
+  for (const raster of result.rasters) {
+    if (raster.fault) alert_line(raster.fault);
+    section.append(raster_figure(raster, stem));
+  }
+  if (result.error) alert_line(result.error);
+}
+
+async function open_file(file) {
+  const section = element('section', { className: 'file' }, [element('h2', { textContent: file.name })]);
+  document.getElementById('results').append(section);
+  const progress = file.size >= PROGRESS_FROM_BYTES
+    ? element('progress', { max: 1, value: 0, ariaLabel: `Reading ${file.name}` }) : null;
+  if (progress) section.append(progress);
+  const bytes = await file.arrayBuffer();
+  const id = next_id++;
+  const result = await new Promise((resolve) => {
+    pending.set(id, { resolve, progress });
+    worker.postMessage({ id, name: file.name, bytes }, [bytes]);
+  });
+  if (progress) progress.remove();
+  show_result(file, result, section);
+}
+
+async function open_files(files) {
+  document.getElementById('alerts').replaceChildren();
+  document.getElementById('results').replaceChildren();
+  for (const file of files) await open_file(file);
+  document.body.dataset.done = 'true';
+}
+
+const input = document.getElementById('files');
+input.addEventListener('change', () => {
+  document.body.dataset.done = 'false';
+  open_files([...input.files]);
+});
+const drop = document.getElementById('drop');
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  document.body.dataset.done = 'false';
+  open_files([...event.dataTransfer.files]);
+});
