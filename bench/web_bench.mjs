@@ -1,7 +1,12 @@
 // Times the page's SIMD128 module under node against the native program on
 // the same files, interleaved round by round, and prints the medians: each
-// image encoded, then each datastream decoded. The module's time includes
-// reading the file, as the program's includes reading it and starting up.
+// image encoded, then each datastream decoded. The module's time is its
+// job: the bytes copied into its memory and the program's loop run over
+// them, the output left there. Copying the output out into a new array is
+// timed on its own: on a virtual machine whose page faults are slow it costs
+// more than the job, and the native program, writing through one 64 KiB
+// buffer, has no such cost. The program's time includes starting up and
+// reading the file.
 //   node --no-experimental-fetch bench/web_bench.mjs NATIVE MODULE.js IMAGES_DIR [ROUNDS]
 // IMAGES_DIR holds the benchmark's images and their datastreams, as
 // `conversion_bench --keep` leaves them.
@@ -31,27 +36,38 @@ function native_run(args) {
   if (done.status !== 0) throw new Error(`${native} ${args.join(' ')} failed`);
 }
 
-function module_run(path, decode) {
-  const bytes = readFileSync(path);
-  const result = decode ? module.rasters(bytes, path, () => {}) : module.convert(bytes, path);
+// Runs the job; returns the time taken to copy its output out.
+function module_run(bytes, decode) {
+  const session = new module.Session();
+  const at = session.inputRoom(bytes.length);
+  module.HEAPU8.set(bytes, at);
+  const result = decode ? session.rasters('input', () => {}) : session.convert('input');
   if (result.error) throw new Error(result.error);
+  const copy_time = time(() => module.HEAPU8.slice(session.outputAt(), session.outputAt() + session.outputSize()));
+  session.delete();
+  return copy_time;
 }
 
 console.log(`module: ${module.version()}`);
-console.log('%s', 'job                 native ms  module ms  module/native');
+console.log('%s', 'job                 native ms  module ms  module/native  copy out ms');
 for (const [name, file] of [['page', 'document.pbm'], ['photo', 'dithered.pbm'], ['noise', 'noise.pbm']]) {
   for (const decode of [false, true]) {
     const path = `${images}/${file}${decode ? '.atk' : ''}`;
     const args = decode ? ['-d', path] : [path];
+    const bytes = readFileSync(path);
     const native_times = [];
     const module_times = [];
+    const copy_times = [];
     for (let round = 0; round < rounds; ++round) {
       native_times.push(time(() => native_run(args)));
-      module_times.push(time(() => module_run(path, decode)));
+      let copy_time = 0;
+      module_times.push(time(() => { copy_time = module_run(bytes, decode); }) - copy_time);
+      copy_times.push(copy_time);
     }
-    const [n, m] = [median(native_times), median(module_times)];
+    const [n, m, c] = [median(native_times), median(module_times), median(copy_times)];
     console.log(`${(decode ? 'decode ' : 'encode ') + name}`.padEnd(20) +
-      `${n.toFixed(1).padStart(9)}  ${m.toFixed(1).padStart(9)}  ${(m / n).toFixed(2).padStart(13)}`);
+      `${n.toFixed(1).padStart(9)}  ${m.toFixed(1).padStart(9)}  ${(m / n).toFixed(2).padStart(13)}` +
+      `${c.toFixed(1).padStart(13)}`);
   }
 }
 console.log(`(medians of ${rounds} interleaved rounds)`);

@@ -30,8 +30,8 @@ struct simd128_family {
   }
   static std::uint64_t lanes(vec v) { return wasm_i8x16_bitmask(v); }
   static vec before(vec v, vec previous) {
-    return wasm_i8x16_shuffle(previous, v, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                              28, 29, 30);
+    return wasm_i8x16_shuffle(previous, v, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                              29, 30);
   }
   static vec after(vec v, vec next) {
     return wasm_i8x16_shuffle(v, next, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
@@ -44,8 +44,8 @@ struct simd128_family {
     alignas(16) std::uint16_t packed[8];
     for (int j = 0; j < 8; ++j) {
       const vec top = wasm_i8x16_shl(load(pixels + 16 * j), 7);
-      packed[j] = static_cast<std::uint16_t>(wasm_i8x16_bitmask(wasm_i8x16_shuffle(
-          top, top, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8)));
+      packed[j] = static_cast<std::uint16_t>(wasm_i8x16_bitmask(
+          wasm_i8x16_shuffle(top, top, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8)));
     }
     return wasm_v128_load(packed);
   }
@@ -56,10 +56,10 @@ struct simd128_family {
     const vec table = wasm_v128_load(hex_digits);
     const vec high = wasm_i8x16_swizzle(table, wasm_u8x16_shr(v, 4));
     const vec low = wasm_i8x16_swizzle(table, wasm_v128_and(v, splat(0x0F)));
-    wasm_v128_store(digits, wasm_i8x16_shuffle(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
-                                               21, 6, 22, 7, 23));
-    wasm_v128_store(digits + 16, wasm_i8x16_shuffle(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12,
-                                                    28, 13, 29, 14, 30, 15, 31));
+    wasm_v128_store(digits, wasm_i8x16_shuffle(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                               6, 22, 7, 23));
+    wasm_v128_store(digits + 16, wasm_i8x16_shuffle(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                    13, 29, 14, 30, 15, 31));
   }
 
   // A digit's value is its low four bits, plus 9 for 'a'..'f'; shuffles
@@ -72,10 +72,10 @@ struct simd128_family {
     for (int half = 0; half < 2; ++half) {
       const vec first = value(load(digits + 32 * half));
       const vec second = value(load(digits + 32 * half + 16));
-      const vec high = wasm_i8x16_shuffle(first, second, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20,
-                                          22, 24, 26, 28, 30);
-      const vec low = wasm_i8x16_shuffle(first, second, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21,
-                                         23, 25, 27, 29, 31);
+      const vec high = wasm_i8x16_shuffle(first, second, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22,
+                                          24, 26, 28, 30);
+      const vec low = wasm_i8x16_shuffle(first, second, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23,
+                                         25, 27, 29, 31);
       store(to + 16 * half, wasm_v128_or(wasm_i8x16_shl(high, 4), low));
     }
   }

@@ -6,8 +6,9 @@
 // The smallest module that uses a SIMD128 instruction.
 const SIMD128_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
   0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
-importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'atkraster.js');
-const ready = atkraster_module();
+importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'atkraster.js',
+  'atkraster_api.js');
+const ready = atkraster_module().then(atkraster_api);
 
 // A message per file: {id, name, bytes}. The answer is
 //   {id, kind: 'image', error, datastream, rasters}: a PBM image (or another
@@ -20,7 +21,7 @@ onmessage = async (event) => {
   const { id, name, bytes } = event.data;
   const input = new Uint8Array(bytes);
   const progress = (part) => postMessage({ id, progress: part });
-  if (module.isImage(input.subarray(0, 2))) {
+  if (module.isImage(input)) {
     const converted = module.convert(input, name);
     const shown = converted.error ? { rasters: [] } : module.rasters(converted.datastream, name, () => {});
     postMessage({ id, kind: 'image', error: converted.error, datastream: converted.datastream,
