@@ -116,6 +116,23 @@ const cases = [
     },
   },
   {
+    name: 'an empty raster and one too wide to draw say so and are offered as the native PBM',
+    async run(browser) {
+      const empty = run_native(['-'], 'P1 0 3\n').out.toString();
+      const wide = run_native(['-'], Buffer.concat([Buffer.from('P4 40000 1\n'), Buffer.alloc(5000, 0x5a)])).out.toString();
+      write('odd.atk', empty + wide);
+      assert.equal(run_native(['-d', '-o', 'odd', 'odd.atk']).status, 0);
+      const page = await open_in_page(browser, [join(scratch, 'odd.atk')], 0);
+      const notes = await page.$$eval('figure p.note', (found) => found.map((note) => note.textContent));
+      assert.deepEqual(notes, ['An empty raster (0 x 3): nothing to show.',
+        'Too large for the browser to draw (40000 x 1); it can be downloaded as PBM.']);
+      const offered = await page.$$eval('a[download$=".pbm"]', (links) => Promise.all(links.map(async (a) =>
+        [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))])));
+      assert.deepEqual(offered.map(([name]) => name), ['odd-001.pbm', 'odd-002.pbm']);
+      offered.forEach(([name, bytes]) => assert.deepEqual(Buffer.from(bytes), readFileSync(join(scratch, name))));
+    },
+  },
+  {
     name: 'a PGM is refused with the program\'s message',
     async run(browser) {
       const path = write('grey.pgm', 'P5 2 1 255\n\x00\xff');
