@@ -20,14 +20,6 @@ namespace {
 
 #ifdef _WIN32
 
-std::wstring wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
-  return text;
-}
-
 std::string utf8(const wchar_t* text) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(std::max(length, 1) - 1), '\0');
@@ -67,8 +59,16 @@ std::size_t one_call(std::size_t count) {
 
 #ifdef _WIN32
 
+std::wstring utf16_of(const std::string& utf8) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
+  return text;
+}
+
 int open_for_reading(const std::string& name) {
-  const std::wstring wide_name = wide(name);
+  const std::wstring wide_name = utf16_of(name);
   const int fd = _wopen(wide_name.c_str(), _O_RDONLY | _O_BINARY);
   // Windows refuses to open a directory as a file, as if it were forbidden.
   if (fd < 0 && errno == EACCES && is_directory(wide_name)) errno = EISDIR;
@@ -76,18 +76,19 @@ int open_for_reading(const std::string& name) {
 }
 
 int create_new_file(const std::string& name) {
-  return _wopen(wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+  return _wopen(utf16_of(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                 _S_IREAD | _S_IWRITE);
 }
 
 int replace_file(const std::string& from, const std::string& to) {
-  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  if (MoveFileExW(utf16_of(from).c_str(), utf16_of(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return 0;
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return -1;
 }
 
 void remove_file(const std::string& name) {
-  _wunlink(wide(name).c_str());
+  _wunlink(utf16_of(name).c_str());
 }
 
 file_facts facts_of(int fd) {

@@ -47,3 +47,8 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // Standard input, output and error pass bytes unchanged, also where the
 // system would translate line ends.
 void use_binary_streams();
+
+#ifdef _WIN32
+// A UTF-8 name or argument as Windows' own calls take it.
+std::wstring utf16_of(const std::string& utf8);
+#endif

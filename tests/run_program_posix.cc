@@ -108,10 +108,8 @@ program_result run_on(int in, const std::vector<std::string>& args, const run_op
   close(streams[2]);
   program_result result;
   wait_for(pid, result);
-  result.out = file_contents(out_path);
-  result.err = file_contents(err_path);
-  remove_file(out_path);
-  remove_file(err_path);
+  result.out = take_file(out_path);
+  result.err = take_file(err_path);
   return result;
 }
 
@@ -154,8 +152,7 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
   close(pipe_ends[0]);
   program_result result;
   wait_for(pid, result);
-  result.err = file_contents(err_path);
+  result.err = take_file(err_path);
   remove_file(in_path);
-  remove_file(err_path);
   return result;
 }

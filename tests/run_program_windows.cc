@@ -12,14 +12,6 @@
 
 namespace {
 
-std::wstring wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
-  return text;
-}
-
 // One argument as the C runtime's parser reads it back: backslashes are
 // literal except before a quote, where each is doubled, and the quote then
 // escaped.
@@ -42,9 +34,9 @@ std::wstring quoted(const std::wstring& argument) {
 }
 
 std::wstring command_line(const std::vector<std::string>& args) {
-  std::wstring line = quoted(wide(ATKRASTER_BINARY));
+  std::wstring line = quoted(utf16_of(ATKRASTER_BINARY));
   for (const std::string& arg : args)
-    line += L" " + quoted(wide(arg));
+    line += L" " + quoted(utf16_of(arg));
   return line;
 }
 
@@ -53,7 +45,7 @@ struct inherited_handle {
   HANDLE handle = INVALID_HANDLE_VALUE;
   inherited_handle(const std::string& path, DWORD access, DWORD creation) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    handle = CreateFileW(wide(path).c_str(), access,
+    handle = CreateFileW(utf16_of(path).c_str(), access,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, creation,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
@@ -143,10 +135,8 @@ program_result run_on(HANDLE in, const std::vector<std::string>& args, const run
     const inherited_handle err = writing(err_path);
     wait_for(start_program(args, in, out.handle, err.handle, options), result);
   }
-  result.out = file_contents(out_path);
-  result.err = file_contents(err_path);
-  remove_file(out_path);
-  remove_file(err_path);
+  result.out = take_file(out_path);
+  result.err = take_file(err_path);
   return result;
 }
 
@@ -197,8 +187,7 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
     CloseHandle(read_end);
     wait_for(program, result);
   }
-  result.err = file_contents(err_path);
+  result.err = take_file(err_path);
   remove_file(in_path);
-  remove_file(err_path);
   return result;
 }

@@ -56,6 +56,12 @@ std::string file_contents(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::string take_file(const std::string& name) {
+  std::string contents = file_contents(name);
+  remove_file(name);
+  return contents;
+}
+
 scratch_folder::scratch_folder() {
   do {
     path_ = unique_name("files");

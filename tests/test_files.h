@@ -25,6 +25,9 @@ void write_file(const std::string& name, const std::string& contents);
 // Everything in the file, or "" if it cannot be read.
 std::string file_contents(const std::string& name);
 
+// Everything in the file, which is then removed: a captured stream.
+std::string take_file(const std::string& name);
+
 // A folder of its own for the files a test writes, removed with them.
 class scratch_folder {
  public:

@@ -11,6 +11,7 @@
 #include "driver/convert.h"
 #include "driver/decode.h"
 #include "driver/options.h"
+#include "format/datastream.h"
 #include "imagelib/pbm.h"
 
 namespace {
@@ -22,8 +23,9 @@ std::string message(const std::string& what) {
   return std::string(PROGRAM_NAME) + ": " + what;
 }
 
-// Whether the bytes begin as a Netpbm image (P1 to P7): those go to the
-// encoder, which says what is wrong with one that is not a PBM image.
+// Whether the bytes begin as a PBM, PGM, PPM or PAM image does (P1 to P7):
+// those go to the encoder, which says what is wrong with one that is not a
+// PBM image.
 bool is_image(const std::string& start) {
   return start.size() >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7';
 }
@@ -107,9 +109,8 @@ class page_session {
     entry.set("width", raster.cols);
     entry.set("height", raster.rows);
     entry.set("rowsDone", rows_done);
-    const std::size_t row_bytes =
-        raster.cols < 0 ? 0 : (static_cast<std::size_t>(raster.cols) + 7) / 8;
-    const std::size_t kept = row_bytes * static_cast<std::size_t>(rows_done);
+    const std::size_t kept =
+        raster.cols < 0 ? 0 : packed_size(raster.cols) * static_cast<std::size_t>(rows_done);
     entry.set("rowsAt", static_cast<double>(output_.size() - kept));
     entry.set("rowsSize", static_cast<double>(kept));
     std::string fault_line;

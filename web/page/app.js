@@ -52,20 +52,28 @@ function pbm_blob(raster) {
   return new Blob([header, raster.rows], { type: 'image/x-portable-bitmap' });
 }
 
-// Black pixels (bits set) black, the rest white; the rows are packed, the
-// leftmost pixel in the high bit.
+// The eight opaque pixels of each packed byte, black where a bit is set:
+// 0xff000000 is black and 0xffffffff white as the canvas's RGBA bytes read
+// in a little-endian word, which is every browser's order.
+const PIXELS_OF_BYTE = new Uint32Array(256 * 8);
+for (let byte = 0; byte < 256; ++byte) {
+  for (let bit = 0; bit < 8; ++bit)
+    PIXELS_OF_BYTE[8 * byte + bit] = (byte >> (7 - bit)) & 1 ? 0xff000000 : 0xffffffff;
+}
+
+// The rows are packed, the leftmost pixel in the high bit; each pixel is one
+// word from the table, as a large raster has many millions of them.
 function draw(raster) {
   const { width, rowsDone: height, rows } = raster;
   const canvas = element('canvas', { width, height });
   const context = canvas.getContext('2d');
   const image = context.createImageData(width, height);
+  const pixels = new Uint32Array(image.data.buffer);
   const row_bytes = (width + 7) >> 3;
   for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const black = (rows[y * row_bytes + (x >> 3)] >> (7 - (x & 7))) & 1;
-      const at = 4 * (y * width + x);
-      image.data.fill(black ? 0 : 255, at, at + 3);
-      image.data[at + 3] = 255;
+    for (let byte = 0, x = 0; x < width; ++byte) {
+      const from = 8 * rows[y * row_bytes + byte];
+      for (let bit = 0; bit < 8 && x < width; ++bit, ++x) pixels[y * width + x] = PIXELS_OF_BYTE[from + bit];
     }
   }
   context.putImageData(image, 0, 0);

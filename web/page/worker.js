@@ -11,9 +11,9 @@ importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'at
 const ready = atkraster_module().then(atkraster_api);
 
 // A message per file: {id, name, bytes}. The answer is
-//   {id, kind: 'image', error, datastream, rasters}: a PBM image (or another
-//     Netpbm image, refused with the program's message) and the raster its
-//     datastream holds, to show;
+//   {id, kind: 'image', error, datastream, rasters}: a PBM image (or a PGM,
+//     PPM or PAM image, refused with the program's message) and the raster
+//     its datastream holds, to show;
 //   {id, kind: 'document', error, rasters}: every raster of ATK data.
 // Progress goes out as {id, progress} before each raster of a document.
 onmessage = async (event) => {
@@ -25,7 +25,8 @@ onmessage = async (event) => {
     const converted = module.convert(input, name);
     const shown = converted.error ? { rasters: [] } : module.rasters(converted.datastream, name, () => {});
     postMessage({ id, kind: 'image', error: converted.error, datastream: converted.datastream,
-      rasters: shown.rasters });
+      rasters: shown.rasters }, converted.error ? [] : [converted.datastream.buffer,
+      ...shown.rasters.map((raster) => raster.rows.buffer)]);
   } else {
     const decoded = module.rasters(input, name, progress);
     postMessage({ id, kind: 'document', error: decoded.error, rasters: decoded.rasters },
