@@ -6,12 +6,20 @@
 void decode(const std::string& file, output_stream& out, const kernel_set& kernels) {
   byte_input input = open_input(file.c_str());
   map_output_pages(out, input.file_size);
-  decode_rasters(input, out, kernels);
+  try {
+    decode_rasters(input, out, kernels);
+  } catch (const no_raster_error&) {
+    throw;
+  } catch (const raster_error& error) {
+    if (input.read_error != 0) throw;
+    // Decoding stops at the first fault here; -o goes on past it.
+    throw raster_error(input.name, error.fault() + " (use -o ROOT to keep every other raster)");
+  }
   close_input(input);
 }
 
 void decode_rasters(byte_input& input, output_stream& out, const kernel_set& kernels) {
-  const bool looked_like_pbm = starts_as_pbm(input);
+  const file_kind* kind = peek_file_kind(input);
   raster_reader reader{input, kernels};
   raster_object raster;
   bool found = false;
@@ -20,7 +28,7 @@ void decode_rasters(byte_input& input, output_stream& out, const kernel_set& ker
     std::int32_t rows_done = 0;
     decode_raster(reader, raster, &out, rows_done);
   }
-  if (!found) throw no_raster_found(input, looked_like_pbm);
+  if (!found) throw no_raster_found(input, kind);
 }
 
 void decode_raster(raster_reader& reader, const raster_object& raster, output_stream* out,
@@ -51,7 +59,7 @@ void decode_raster(raster_reader& reader, const raster_object& raster, output_st
 }
 
 bool decode_each_raster(byte_input& input, const kernel_set& kernels, const raster_steps& steps) {
-  const bool looked_like_pbm = starts_as_pbm(input);
+  const file_kind* kind = peek_file_kind(input);
   raster_reader reader{input, kernels};
   long long number = 0;
   bool all_whole = true;
@@ -71,18 +79,13 @@ bool decode_each_raster(byte_input& input, const kernel_set& kernels, const rast
       steps.end(number, raster, rows_done, &error);
     }
   }
-  if (number == 0) throw no_raster_found(input, looked_like_pbm);
+  if (number == 0) throw no_raster_found(input, kind);
   return all_whole;
 }
 
-raster_error no_raster_found(const byte_input& input, bool looked_like_pbm) {
-  return raster_error(
-      input.name,
-      std::string("no raster object found") +
-          (looked_like_pbm ? ": it looks like a PBM image (encode it without -d)" : ""));
-}
-
-bool starts_as_pbm(byte_input& input) {
-  return have_bytes(input, 2) && input.next[0] == 'P' &&
-         (input.next[1] == '1' || input.next[1] == '4');
+no_raster_error no_raster_found(const byte_input& input, const file_kind* kind) {
+  std::string fault = "no raster object found";
+  if (kind != nullptr && kind->family != file_family::datastream)
+    fault += ": " + what_it_is(*kind, input, true);
+  return no_raster_error(input.name, fault);
 }

@@ -9,6 +9,7 @@
 
 #include "common/byte_input.h"
 #include "common/output_stream.h"
+#include "imagelib/file_kinds.h"
 #include "kernels/kernel_set.h"
 #include "raster/raster_reader.h"
 
@@ -51,8 +52,12 @@ struct raster_steps {
 // read.
 bool decode_each_raster(byte_input& input, const kernel_set& kernels, const raster_steps& steps);
 
-// The error for an input with no raster object in it.
-raster_error no_raster_found(const byte_input& input, bool looked_like_pbm);
+// An input with no raster object in it.
+class no_raster_error : public raster_error {
+ public:
+  using raster_error::raster_error;
+};
 
-// Whether the input, not yet read, starts as a PBM image does.
-bool starts_as_pbm(byte_input& input);
+// The error for an input with no raster object in it, which started as
+// `kind` announced (nullptr for none known).
+no_raster_error no_raster_found(const byte_input& input, const file_kind* kind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "common/message_text.h"
 #include "imagelib/pbm.h"
@@ -23,7 +24,7 @@ struct option {
 constexpr option OPTIONS[] = {
     {"-d", "--decode", option_effect::decode, nullptr, "-d", "read ATK data and write PBM images"},
     {"-o", "--output", option_effect::output, "ROOT", "-o",
-     "with -d: write raster N to ROOT-NNN.pbm, going on past damage"},
+     "with -d: raster N to ROOT-NNN.pbm, going past damage"},
     {"-l", "--list", option_effect::list, nullptr, "--list",
      "with -d: list the rasters, and whether each is whole"},
     {"-h", "--help", option_effect::help, nullptr, nullptr, "show this help and exit"},
@@ -53,26 +54,6 @@ const option& option_for(option_effect effect) {
   return OPTIONS[0];
 }
 
-bool is_option(const char* arg) {
-  return arg[0] == '-' && arg[1] != '\0';
-}
-
-// The option `arg` names, and the value given with it as "--name=VALUE".
-const option* find_option(const char* arg, std::optional<std::string>& value) {
-  for (const option& entry : OPTIONS) {
-    if (entry.short_name != nullptr && std::strcmp(arg, entry.short_name) == 0) return &entry;
-    if (entry.long_name == nullptr) continue;
-    const std::size_t length = std::strlen(entry.long_name);
-    if (std::strncmp(arg, entry.long_name, length) != 0) continue;
-    if (arg[length] == '\0') return &entry;
-    if (arg[length] == '=' && entry.value != nullptr) {
-      value = std::string(arg + length + 1);
-      return &entry;
-    }
-  }
-  return nullptr;
-}
-
 // What the arguments ask for, before it is checked.
 struct reading {
   bool decode = false, output = false, list = false;
@@ -82,53 +63,134 @@ struct reading {
   std::vector<std::string> files;
 };
 
-reading read_arguments(const std::vector<std::string>& arguments) {
-  reading got;
-  bool options_ended = false;
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const char* arg = arguments[i].c_str();
-    if (options_ended || !is_option(arg)) {
-      got.files.push_back(arg);
-      continue;
-    }
-    std::optional<std::string> value;
-    const option* found = find_option(arg, value);
-    if (found == nullptr) {
-      if (!got.fault && !got.action) got.fault = "unknown option '" + escaped(arg) + "'";
-      continue;
-    }
-    if (found->value != nullptr && !value) {
-      if (i + 1 < arguments.size()) value = arguments[++i];
-      if (!value || value->empty()) {
-        if (!got.fault && !got.action)
-          got.fault = "option '" + escaped(arg) + "' needs a " + found->value;
-        continue;
-      }
-    }
-    switch (found->effect) {
-      case option_effect::decode:
-        got.decode = true;
-        break;
-      case option_effect::output:
-        got.output = true;
-        got.output_root = *value;
-        break;
-      case option_effect::list:
-        got.list = true;
-        break;
-      case option_effect::help:
-      case option_effect::version:
-        if (!got.fault && !got.action)
-          got.action =
-              found->effect == option_effect::help ? program_action::help : program_action::version;
-        break;
-      case option_effect::end_of_options:
-        options_ended = true;
-        break;
+void note_fault(reading& got, const std::string& fault) {
+  if (!got.fault && !got.action) got.fault = fault;
+}
+
+// The option a long name ("--list", "--li") names: itself, or the one
+// option it begins. `arg` is the whole argument, for messages.
+const option* find_long_option(std::string_view name, const std::string& arg, reading& got) {
+  const option* found = nullptr;
+  int begun = 0;
+  for (const option& entry : OPTIONS) {
+    if (entry.long_name == nullptr) continue;
+    const std::string_view long_name = entry.long_name;
+    if (long_name == name) return &entry;
+    if (name.size() > 2 && long_name.substr(0, name.size()) == name) {
+      found = &entry;
+      ++begun;
     }
   }
-  return got;
+  if (begun == 1) return found;
+  note_fault(got, begun == 0 ? "unknown option '" + escaped(arg) + "'"
+                             : "option '" + escaped(std::string(name)) + "' is ambiguous");
+  return nullptr;
 }
+
+const option* find_short_option(char name) {
+  for (const option& entry : OPTIONS) {
+    if (entry.short_name != nullptr && entry.effect != option_effect::end_of_options &&
+        entry.short_name[1] == name)
+      return &entry;
+  }
+  return nullptr;
+}
+
+void apply(reading& got, const option& found, const std::string& value) {
+  switch (found.effect) {
+    case option_effect::decode:
+      got.decode = true;
+      break;
+    case option_effect::output:
+      got.output = true;
+      got.output_root = value;
+      break;
+    case option_effect::list:
+      got.list = true;
+      break;
+    case option_effect::help:
+    case option_effect::version:
+      if (!got.fault && !got.action)
+        got.action =
+            found.effect == option_effect::help ? program_action::help : program_action::version;
+      break;
+    case option_effect::end_of_options:
+      break;
+  }
+}
+
+// The arguments from `next` on, as getopt_long reads them: "--name",
+// "--name=VALUE" or "--name VALUE"; short options grouped ("-dl"), a value
+// attached or apart ("-oROOT", "-o ROOT", "-doROOT"); "--" ends the options,
+// and an option's value is taken whatever it looks like.
+class argument_reader {
+ public:
+  explicit argument_reader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  reading read() {
+    for (next_ = 1; next_ < arguments_.size();) {
+      const std::string& arg = arguments_[next_++];
+      if (options_ended_ || arg.size() < 2 || arg[0] != '-') {
+        got_.files.push_back(arg);
+      } else if (arg == "--") {
+        options_ended_ = true;
+      } else if (arg[1] == '-') {
+        read_long(arg);
+      } else {
+        read_short_group(arg);
+      }
+    }
+    return got_;
+  }
+
+ private:
+  void read_long(const std::string& arg) {
+    const std::size_t equals = arg.find('=');
+    const option* found = find_long_option(std::string_view(arg).substr(0, equals), arg, got_);
+    if (found == nullptr) return;
+    const std::string name = found->long_name;
+    if (equals != std::string::npos && found->value == nullptr) {
+      note_fault(got_, "option '" + name + "' takes no value");
+      return;
+    }
+    if (found->value == nullptr) return apply(got_, *found, "");
+    if (equals != std::string::npos) return take_value(*found, name, arg.substr(equals + 1));
+    take_value(*found, name, next_value());
+  }
+
+  void read_short_group(const std::string& arg) {
+    for (std::size_t i = 1; i < arg.size(); ++i) {
+      const option* found = find_short_option(arg[i]);
+      const std::string name = std::string("-") + arg[i];
+      if (found == nullptr) {
+        note_fault(got_, "unknown option '" + escaped(name) + "'");
+      } else if (found->value == nullptr) {
+        apply(got_, *found, "");
+      } else {
+        take_value(*found, name, i + 1 < arg.size() ? arg.substr(i + 1) : next_value());
+        return;
+      }
+    }
+  }
+
+  // The next argument, taken as a value; nullopt if there is none.
+  std::optional<std::string> next_value() {
+    if (next_ == arguments_.size()) return std::nullopt;
+    return arguments_[next_++];
+  }
+
+  void take_value(const option& found, const std::string& name,
+                  const std::optional<std::string>& value) {
+    if (!value || value->empty())
+      return note_fault(got_, "option '" + escaped(name) + "' needs a " + found.value);
+    apply(got_, found, *value);
+  }
+
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 1;
+  bool options_ended_ = false;
+  reading got_;
+};
 
 program_mode mode_of(const reading& got) {
   if (!got.decode) return program_mode::convert;
@@ -158,7 +220,7 @@ std::string usage_line(program_mode mode) {
 }
 
 command_line parse_command_line(const std::vector<std::string>& arguments) {
-  const reading got = read_arguments(arguments);
+  const reading got = argument_reader(arguments).read();
   command_line command;
   command.mode = mode_of(got);
   if (got.fault) fail_usage(*got.fault, command.mode);
@@ -192,15 +254,21 @@ std::string help_text() {
   std::vector<std::string> names;
   std::size_t widest = 0;
   for (const option& entry : OPTIONS) {
+    const std::string value = entry.value != nullptr ? entry.value : "";
     std::string name = entry.short_name != nullptr ? entry.short_name : "";
+    if (!name.empty() && !value.empty()) name += " " + value;
     if (entry.long_name != nullptr)
       name += (name.empty() ? "" : ", ") + std::string(entry.long_name);
-    if (entry.value != nullptr) name += std::string(" ") + entry.value;
+    if (entry.long_name != nullptr && !value.empty()) name += "=" + value;
     widest = std::max(widest, name.size());
     names.push_back(name);
   }
   for (std::size_t i = 0; i < names.size(); ++i)
     text +=
         "  " + names[i] + std::string(widest + 2 - names[i].size(), ' ') + OPTIONS[i].help + "\n";
+  text +=
+      "\nShort options may be grouped (-dl) and take a value attached or apart (-oROOT,\n"
+      "-o ROOT, -doROOT); long ones take it as --output=ROOT or --output ROOT, and may\n"
+      "be shortened while they stay unique (--out).\n";
   return text;
 }

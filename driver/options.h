@@ -7,13 +7,7 @@
 #include <vector>
 
 #include "common/error.h"
-
-#ifndef ATKRASTER_VERSION
-#define ATKRASTER_VERSION "unknown"
-#endif
-
-constexpr const char* PROGRAM_NAME = "atkraster";
-constexpr const char* PROGRAM_VERSION = ATKRASTER_VERSION;
+#include "common/program.h"
 
 // An unknown option, or options that do not go together.
 class usage_error : public atkraster_error {

@@ -1,9 +1,8 @@
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "common/whitespace.h"
-#include "format/datastream.h"
+#include "imagelib/file_kinds.h"
 #include "imagelib/pbm.h"
 #include "imagelib/pbm_failure.h"
 
@@ -11,33 +10,20 @@ namespace {
 
 constexpr std::int32_t MAX_DIMENSION = INT32_MAX;
 
+// Takes the magic number; anything but a PBM image's is refused, named by
+// what it is where its first bytes tell.
 int read_format(pbm_input& input) {
-  const int first = next_byte(input.bytes);
-  if (first == EOF) fail_short_read(input, "empty input, not a PBM image");
-  const int second = next_byte(input.bytes);
-  if (first == 'P') {
-    switch (second) {
-      case '1':
-        return PBM_PLAIN_FORMAT;
-      case '4':
-        return PBM_RAW_FORMAT;
-      case '2':
-      case '5':
-        fail(input, "not a PBM image: it is a PGM (grayscale) image");
-      case '3':
-      case '6':
-        fail(input, "not a PBM image: it is a PPM (colour) image");
-      case '7':
-        fail(input, "not a PBM image: it is a PAM image");
-    }
-  }
-  if (second == EOF) fail_short_read(input, "not a PBM image (too short for a magic number)");
-  constexpr std::size_t begin_length = sizeof OBJECT_BEGIN_TEXT - 1;
   byte_input& bytes = input.bytes;
-  if (first == OBJECT_BEGIN_TEXT[0] && second == OBJECT_BEGIN_TEXT[1] &&
-      have_bytes(bytes, begin_length - 2) &&
-      std::memcmp(bytes.next, OBJECT_BEGIN_TEXT + 2, begin_length - 2) == 0)
-    fail(input, "not a PBM image: it looks like an ATK datastream (decode it with -d)");
+  const file_kind* kind = peek_file_kind(bytes);
+  if (kind != nullptr && kind->family == file_family::pbm) {
+    const int format = (bytes.next[0] << 8) | bytes.next[1];
+    bytes.next += 2;
+    return format;
+  }
+  if (kind != nullptr) fail(input, "not a PBM image: " + what_it_is(*kind, bytes, false));
+  if (bytes.next == bytes.end) fail_short_read(input, "empty input, not a PBM image");
+  if (bytes.end - bytes.next == 1)
+    fail_short_read(input, "not a PBM image (too short for a magic number)");
   fail(input, "not a PBM image (bad magic number)");
 }
 

@@ -26,12 +26,21 @@ TEST(BadInput, HeaderFaultsWriteNothing) {
   } cases[] = {
       {"empty input", "", "empty input, not a PBM image"},
       {"PGM", "P5\n3 2\n255\n\x01\x02\x03\x04\x05\x06",
-       "not a PBM image: it is a PGM (grayscale) image"},
-      {"plain PGM", "P2\n1 1\n255\n7\n", "not a PBM image: it is a PGM (grayscale) image"},
-      {"PPM", "P6\n1 1\n255\n\x01\x02\x03", "not a PBM image: it is a PPM (colour) image"},
+       "not a PBM image: it is a PGM (grayscale) image"
+       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
+      {"plain PGM", "P2\n1 1\n255\n7\n",
+       "not a PBM image: it is a PGM (grayscale) image"
+       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
+      {"PPM", "P6\n1 1\n255\n\x01\x02\x03",
+       "not a PBM image: it is a PPM (colour) image"
+       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
       {"PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nENDHDR\n\x01",
-       "not a PBM image: it is a PAM image"},
-      {"unknown magic", "GIF89a", "not a PBM image (bad magic number)"},
+       "not a PBM image: it is a PAM image"
+       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
+      {"unknown magic", "GIF89", "not a PBM image (bad magic number)"},
+      {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
+       "not a PBM image: it is a PNG image (make a PBM first, e.g. convert - -monochrome pbm:- | "
+       "atkraster)"},
       {"an ATK datastream", "\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\n",
        "not a PBM image: it looks like an ATK datastream (decode it with -d)"},
       {"an Andrew document", "\\begindata{text,538976288}\n",
@@ -157,6 +166,29 @@ TEST(BadInput, FileThatFailsWhileBeingRead) {
   EXPECT_EQ("atkraster: /proc/self/mem: read error: Input/output error\n", read_error.err);
 }
 
+// A file of another format is named, in one line, by either direction.
+TEST(BadInput, OtherFormatsAreNamedInBothModes) {
+  scratch_folder folder;
+  const std::string photo = folder.path() + "/photo.png";
+  write_file(photo, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{photo}, photo + ": not a PBM image: it is a PNG image (make a PBM first, e.g. convert "},
+      {{"-d", photo}, photo + ": no raster object found: it is a PNG image"},
+      {{"-d", "-o", folder.path() + "/x", photo},
+       photo + ": no raster object found: it is a PNG image"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args);
+    EXPECT_EQ(1, result.status) << c.message;
+    EXPECT_EQ("", result.out) << c.message;
+    EXPECT_EQ("atkraster: " + c.message, result.err.substr(0, c.message.size() + 11));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
 // Names are shown so that the message stays one line and an empty name can
 // be seen: quoted and escaped where they need it.
 TEST(BadInput, NamesAndOptionsStayOnOneLine) {
@@ -165,7 +197,8 @@ TEST(BadInput, NamesAndOptionsStayOnOneLine) {
     const char* message;
   } cases[] = {
       {{""}, "atkraster: '': cannot open: No such file or directory\n"},
-      {{"-\r\x7f"}, "atkraster: unknown option '-\\r\\x7f' (usage: atkraster [pbmfile])\n"},
+      {{"--\r\x7f"}, "atkraster: unknown option '--\\r\\x7f' (usage: atkraster [pbmfile])\n"},
+      {{"-d\x01"}, "atkraster: unknown option '-\\x01' (usage: atkraster -d [atkfile])\n"},
       {{"/nonexistent-a", "/nonexistent-b"},
        "atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n"},
       {{"-v"}, "atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n"},

@@ -48,8 +48,14 @@ TEST(DecodeProgram, FaultsKeepWhatWasDecodedWholeAndFail) {
       {{"-d"},
        DATASTREAM.substr(0, DATASTREAM.find("c0")),
        PBM.substr(0, 10),
-       "atkraster: standard input: line 5: premature end of file: row 2 of 2 is cut short\n"},
+       "atkraster: standard input: line 5: premature end of file: row 2 of 2 is cut short (use -o "
+       "ROOT to keep every other raster)\n"},
       {{"-d"}, "plain text\n", "", "atkraster: standard input: no raster object found\n"},
+      {{"-d"},
+       "\x1f\x8b\x08",
+       "",
+       "atkraster: standard input: no raster object found: it is compressed with gzip (decompress "
+       "it first, e.g. gunzip -c | atkraster -d)\n"},
       {{"-d"},
        "P4\n1 1\n\x80",
        "",
@@ -197,26 +203,31 @@ TEST(DecodeToFiles, FaultsThatEndTheRun) {
   EXPECT_EQ(std::vector<std::string>{}, folder.names());
 }
 
+// One raster a line, six one-word columns, then what is out of the ordinary.
 TEST(DecodeList, EveryRasterWithWhatItDeclaresAndWhetherItIsWhole) {
   const program_result result = run_program({"-d", "--list"}, DAMAGED_DOCUMENT);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.err);
   EXPECT_EQ(
-      "raster     line                   id      width     height    x scale    y scale  "
-      "subraster                status\n"
-      "     1        4            538976289         10          2      65536      65536  "
-      "0 0 10 2                 ok\n"
-      "     2       11                    2         16          4      65536      65536  "
-      "0 0 16 4                 line 16: expected a hex digit in row 3 of 4, found '~'\n"
-      "     3       19                    3          -          -      65536      65536  "
-      "0 0 16 4                 line 21: expected the bits line, found 'bots'\n"
-      "     4       24        1099511627775          8          1      65536      65536  "
-      "0 0 8 1                  ok\n",
+      "raster    line          id  width  height  status   details\n"
+      "     1       4   538976289     10       2  ok\n"
+      "     2      11           2     16       4  damaged  line 16: expected a hex digit in row 3 "
+      "of 4, found '~'\n"
+      "     3      19           3      -       -  damaged  line 21: expected the bits line, found "
+      "'bots'; subraster 0 0 16 4\n"
+      "     4      24  1099511627775      8       1  ok\n",
       result.out);
 
-  const program_result whole = run_program({"-d", "-l"}, DATASTREAM);
-  EXPECT_EQ(0, whole.status);
-  EXPECT_NE(std::string::npos, whole.out.find(" ok\n"));
+  const program_result unusual = run_program(
+      {"-d", "-l"},
+      "\\begindata{raster,7}\n2 0 32768 65536 0 0 0 3\nbits 7 0 3\n\\enddata{raster, 7}\n"
+      "\\begindata{raster,8}\n2 0 65536 131072 1 0 8 1\nbits 8 9 1\nGg |\n\\enddata{raster, 8}\n");
+  EXPECT_EQ(0, unusual.status) << unusual.err;
+  EXPECT_EQ(
+      "raster    line          id  width  height  status   details\n"
+      "     1       1           7      0       3  ok       x scale 32768\n"
+      "     2       5           8      9       1  ok       y scale 131072, subraster 1 0 8 1\n",
+      unusual.out);
 }
 
 TEST(DecodeProgram, NoMemoryForARowIsFoundBeforeItsImage) {
@@ -231,8 +242,10 @@ TEST(DecodeProgram, NoMemoryForARowIsFoundBeforeItsImage) {
                   small_address_space);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ("atkraster: standard input: line 3: out of memory for a row of 2147483647 pixels\n",
-            result.err);
+  EXPECT_EQ(
+      "atkraster: standard input: line 3: out of memory for a row of 2147483647 pixels (use -o "
+      "ROOT to keep every other raster)\n",
+      result.err);
 }
 
 // As MemoryGoesWithOneRowNotTheImage, for the modes that go on past damage.

@@ -73,12 +73,63 @@ TEST(CommandLine, EachOptionAndOperand) {
   }
 }
 
-TEST(CommandLine, HelpNamesEveryOptionAndBothUsages) {
+// Every spelling getopt_long takes runs as its plain long form does.
+TEST(CommandLine, ShortGroupsAttachedValuesAndLongForms) {
+  const struct {
+    std::vector<std::string> spelling;
+    std::vector<std::string> long_form;
+  } cases[] = {
+      {{"-dl"}, {"--decode", "--list"}},
+      {{"-ld", "doc.atk"}, {"--decode", "--list", "doc.atk"}},
+      {{"-do", "pic"}, {"--decode", "--output", "pic"}},
+      {{"-dopic"}, {"--decode", "--output", "pic"}},
+      {{"-d", "-opic"}, {"--decode", "--output", "pic"}},
+      {{"-opic", "-d", "doc.atk"}, {"--decode", "--output", "pic", "doc.atk"}},
+      {{"--output=pic", "-d"}, {"--decode", "--output", "pic"}},
+      {{"-do", "-l"}, {"--decode", "--output", "-l"}},
+      {{"-do=x"}, {"--decode", "--output", "=x"}},
+      {{"--output==x", "-d"}, {"--decode", "--output", "=x"}},
+      {{"--dec", "--li"}, {"--decode", "--list"}},
+      {{"--out", "pic", "--de"}, {"--decode", "--output", "pic"}},
+      {{"-dh"}, {"--decode", "--help"}},
+      {{"--vers"}, {"--version"}},
+      {{"-d", "--", "-l"}, {"--decode", "--", "-l"}},
+      {{"-dx"}, {"--decode", "-x"}},
+      {{"-xd"}, {"-x", "--decode"}},
+      {{"-do"}, {"-d", "-o"}},
+      {{"-dl", "a", "b"}, {"--decode", "--list", "a", "b"}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.spelling)
+      shown += arg + " ";
+    EXPECT_EQ(parsed(c.long_form), parsed(c.spelling)) << shown;
+  }
+}
+
+TEST(CommandLine, LongFormsThatCannotStand) {
+  const struct {
+    std::vector<std::string> args;
+    const char* result;
+  } cases[] = {
+      {{"--list=x", "-d"}, "error: option '--list' takes no value (usage: atkraster -d [atkfile])"},
+      {{"-d", "--li=x"}, "error: option '--list' takes no value (usage: atkraster -d [atkfile])"},
+      {{"--output="}, "error: option '--output' needs a ROOT (usage: atkraster [pbmfile])"},
+      {{"--=x"}, "error: unknown option '--=x' (usage: atkraster [pbmfile])"},
+      {{"---d"}, "error: unknown option '---d' (usage: atkraster [pbmfile])"},
+      {{"-d-"}, "error: unknown option '--' (usage: atkraster -d [atkfile])"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.result, parsed(c.args)) << c.args[0];
+}
+
+TEST(CommandLine, HelpNamesEveryOptionSpellingAndUsage) {
   const std::string help = help_text();
   for (const char* text :
        {"usage: atkraster [pbmfile]\n", "       atkraster -d [atkfile]\n",
         "       atkraster -d -o ROOT [atkfile]\n", "       atkraster -d --list [atkfile]\n",
-        "-d, --decode", "-o, --output ROOT", "-l, --list", "-h, --help", "--version", "\n  --  "})
+        "-d, --decode", "-o ROOT, --output=ROOT", "-l, --list", "-h, --help", "--version",
+        "\n  --  ", "-dl", "-oROOT", "-doROOT", "--output ROOT"})
     EXPECT_NE(std::string::npos, help.find(text)) << text;
 }
 

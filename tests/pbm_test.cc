@@ -172,11 +172,21 @@ TEST(PbmRead, ReportsEachHeaderFault) {
   } cases[] = {
       {"", "test.pbm: empty input, not a PBM image"},
       {"P", "test.pbm: not a PBM image (too short for a magic number)"},
-      {"P2 3 2 255\n", "test.pbm: not a PBM image: it is a PGM (grayscale) image"},
-      {"P5 3 2 255\n", "test.pbm: not a PBM image: it is a PGM (grayscale) image"},
-      {"P3 3 2 255\n", "test.pbm: not a PBM image: it is a PPM (colour) image"},
-      {"P6 3 2 255\n", "test.pbm: not a PBM image: it is a PPM (colour) image"},
-      {"P7\nWIDTH 3\n", "test.pbm: not a PBM image: it is a PAM image"},
+      {"P2 3 2 255\n",
+       "test.pbm: not a PBM image: it is a PGM (grayscale) image"
+       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
+      {"P5 3 2 255\n",
+       "test.pbm: not a PBM image: it is a PGM (grayscale) image"
+       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
+      {"P3 3 2 255\n",
+       "test.pbm: not a PBM image: it is a PPM (colour) image"
+       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
+      {"P6 3 2 255\n",
+       "test.pbm: not a PBM image: it is a PPM (colour) image"
+       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
+      {"P7\nWIDTH 3\n",
+       "test.pbm: not a PBM image: it is a PAM image"
+       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
       {"P9 1 1\n", "test.pbm: not a PBM image (bad magic number)"},
       {"\x89PNG\r\n", "test.pbm: not a PBM image (bad magic number)"},
       {"P1", "test.pbm: premature end of file: missing width"},

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/program.h"
 #include "driver/convert.h"
 #include "driver/decode.h"
-#include "driver/options.h"
 #include "format/datastream.h"
+#include "imagelib/file_kinds.h"
 #include "imagelib/pbm.h"
 
 namespace {
@@ -23,11 +24,14 @@ std::string message(const std::string& what) {
   return std::string(PROGRAM_NAME) + ": " + what;
 }
 
-// Whether the bytes begin as a PBM, PGM, PPM or PAM image does (P1 to P7):
-// those go to the encoder, which says what is wrong with one that is not a
-// PBM image.
-bool is_image(const std::string& start) {
-  return start.size() >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7';
+// Whether the first bytes, a Uint8Array, are those of an image (a PBM
+// image, or another one the encoder refuses by name) rather than data to
+// decode.
+bool is_image(const val& start) {
+  const auto bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(start);
+  const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
+  return kind != nullptr &&
+         (kind->family == file_family::pbm || kind->family == file_family::image);
 }
 
 std::string version() {

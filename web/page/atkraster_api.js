@@ -21,7 +21,7 @@ function atkraster_api(module) {
   }
   return {
     version: () => module.version(),
-    isImage: (bytes) => module.isImage(String.fromCharCode(...bytes.subarray(0, 2))),
+    isImage: (bytes) => module.isImage(bytes.subarray(0, 12)),  // the longest magic number
     // {error, datastream}: the datastream, or null and the program's message.
     convert: (bytes, name) => with_input(bytes, (session) => {
       const result = session.convert(name);

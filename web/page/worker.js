@@ -11,9 +11,9 @@ importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'at
 const ready = atkraster_module().then(atkraster_api);
 
 // A message per file: {id, name, bytes}. The answer is
-//   {id, kind: 'image', error, datastream, rasters}: a PBM image (or a PGM,
-//     PPM or PAM image, refused with the program's message) and the raster
-//     its datastream holds, to show;
+//   {id, kind: 'image', error, datastream, rasters}: a PBM image (or another
+//     image, refused with the program's message) and the raster its
+//     datastream holds, to show;
 //   {id, kind: 'document', error, rasters}: every raster of ATK data.
 // Progress goes out as {id, progress} before each raster of a document.
 onmessage = async (event) => {
