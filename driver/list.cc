@@ -63,13 +63,17 @@ void put_raster(output_stream& out, long long number, const raster_object& raste
 
 }  // namespace
 
+// The headings go out with the first raster: an input with none, refused,
+// leaves standard output empty.
 bool list_rasters(byte_input& input, output_stream& out, const kernel_set& kernels) {
   const std::string headings[6] = {"raster", "line", "id", "width", "height", "status"};
-  put_line(out, headings, "details");
   raster_steps steps;
   steps.begin = [](long long, const raster_object&) -> output_stream* { return nullptr; };
   steps.end = [&](long long number, const raster_object& raster, std::int32_t,
-                  const raster_error* fault) { put_raster(out, number, raster, fault); };
+                  const raster_error* fault) {
+    if (number == 1) put_line(out, headings, "details");
+    put_raster(out, number, raster, fault);
+  };
   return decode_each_raster(input, kernels, steps);
 }
 

@@ -179,6 +179,7 @@ TEST(BadInput, OtherFormatsAreNamedInBothModes) {
       {{"-d", photo}, photo + ": no raster object found: it is a PNG image"},
       {{"-d", "-o", folder.path() + "/x", photo},
        photo + ": no raster object found: it is a PNG image"},
+      {{"-d", "--list", photo}, photo + ": no raster object found: it is a PNG image"},
   };
   for (const auto& c : cases) {
     const program_result result = run_program(c.args);

@@ -133,12 +133,19 @@ const cases = [
     },
   },
   {
-    name: 'a PGM is refused with the program\'s message',
+    name: 'a PGM, a PNG and a PDF are named with the program\'s message',
     async run(browser) {
-      const path = write('grey.pgm', 'P5 2 1 255\n\x00\xff');
-      const page = await open_in_page(browser, [path], 0);
-      assert.deepEqual(await alerts(page), [run_native(['grey.pgm']).err.trim()]);
-      assert.equal(await page.$$eval('a[download]', (links) => links.length), 0);
+      const files = [
+        ['grey.pgm', Buffer.from('P5 2 1 255\n\x00\xff', 'latin1'), []],
+        ['photo.png', Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), []],
+        ['doc.pdf', Buffer.from('%PDF-1.4\n'), ['-d']],
+      ];
+      for (const [name, bytes, mode] of files) {
+        const path = write(name, bytes);
+        const page = await open_in_page(browser, [path], 0);
+        assert.deepEqual(await alerts(page), [run_native([...mode, name]).err.trim()]);
+        assert.equal(await page.$$eval('a[download]', (links) => links.length), 0);
+      }
     },
   },
 ];
