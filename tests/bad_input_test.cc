@@ -203,6 +203,7 @@ TEST(BadInput, NamesAndOptionsStayOnOneLine) {
       {{"/nonexistent-a", "/nonexistent-b"},
        "atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n"},
       {{"-v"}, "atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n"},
+      {{"--it's\\"}, "atkraster: unknown option '--it\\'s\\\\' (usage: atkraster [pbmfile])\n"},
       {{"-d", "-x"}, "atkraster: unknown option '-x' (usage: atkraster -d [atkfile])\n"},
   };
   for (const auto& c : cases) {
@@ -222,6 +223,7 @@ TEST(BadInput, FileNamesWithControlCharactersStayOnOneLine) {
       {{"no\nsuch"}, "atkraster: 'no\\nsuch': cannot open: No such file or directory\n"},
       {{"--", "tab\there\x01"},
        "atkraster: 'tab\\there\\x01': cannot open: No such file or directory\n"},
+      {{"it's\r\\"}, "atkraster: 'it\\'s\\r\\\\': cannot open: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const program_result result = run_program(c.args, "P1 1 1 1");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -179,6 +180,77 @@ TEST(DecodeToFiles, WholeRastersSucceedAndNamesGrowPastThreeDigits) {
   EXPECT_EQ((std::vector<std::string>{"x-001.pbm", "x-002.pbm"}), folder.names());
   EXPECT_EQ("x-999.pbm", raster_file_name("x", 999));
   EXPECT_EQ("x-1000.pbm", raster_file_name("x", 1000));
+}
+
+// A row wider than the output buffer cannot be built in it: it goes out in
+// pieces, to standard output and to a file alike.
+TEST(DecodeProgram, RowsWiderThanTheOutputBuffer) {
+  std::string text = "\\begindata{raster,1}\n2 0 65536 65536 0 0 560000 2\nbits 1 560000 2\n";
+  for (int row = 0; row < 2; ++row)
+    text += std::string(3500, 'Z') + " |\n";  // 70000 bytes of 0xFF
+  text += "\\enddata{raster, 1}\n";
+  const std::string image = "P4\n560000 2\n" + std::string(140000, '\xFF');
+  const program_result decoded = run_program({"-d"}, text);
+  EXPECT_EQ(0, decoded.status) << decoded.err;
+  EXPECT_TRUE(decoded.out == image);
+  scratch_folder folder;
+  const program_result extracted = run_program({"-d", "-o", folder.path() + "/x"}, text);
+  EXPECT_EQ(0, extracted.status) << extracted.err;
+  EXPECT_TRUE(folder.contents("x-001.pbm") == image);
+}
+
+// A raster whose first row is bad keeps no row: no file, whole or partial.
+TEST(DecodeToFiles, NoRowWholeLeavesNoFile) {
+  scratch_folder folder;
+  const std::string bad_first_row =
+      "\\begindata{raster,1}\n2 0 65536 65536 0 0 10 2\nbits 1 10 "
+      "2\n~ |\nh |\n\\enddata{raster, 1}\n";
+  const program_result result = run_program({"-d", "-o", folder.path() + "/x"}, bad_first_row);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      "atkraster: standard input: line 4: unknown code '~' in row 1 of 2 (kept 0 of 2 rows)\n",
+      result.err);
+  EXPECT_EQ(std::vector<std::string>{}, folder.names());
+}
+
+// A file that cannot be finished, written or given its name, is reported and
+// leaves nothing beside its name.
+TEST(DecodeToFiles, FilesThatCannotBeFinishedLeaveNothing) {
+  if (ON_WINDOWS) GTEST_SKIP() << "Windows sets no limit on a file's size";
+  scratch_folder folder;
+  const std::string root = folder.path() + "/x";
+  run_options small_files;
+  small_files.file_size_limit = 100;
+  const program_result too_large =
+      run_program({"-d", "-o", root}, white_raster(800, 2), small_files);
+  EXPECT_EQ(1, too_large.status);
+  EXPECT_EQ("atkraster: " + root + "-001.pbm: cannot write: File too large\n", too_large.err);
+  EXPECT_EQ(std::vector<std::string>{}, folder.names());
+
+  std::filesystem::create_directory(path_of(root + "-001.pbm"));
+  const program_result folder_in_the_way = run_program({"-d", "-o", root}, DATASTREAM);
+  EXPECT_EQ(1, folder_in_the_way.status);
+  const std::string message =
+      "atkraster: " + root + "-001.pbm: cannot rename " + root + "-001.pbm.part";
+  EXPECT_EQ(message, folder_in_the_way.err.substr(0, message.size()));
+  EXPECT_EQ(std::vector<std::string>{"x-001.pbm"}, folder.names());
+}
+
+// A read error while decoding names the system's reason, in every mode.
+TEST(DecodeProgram, ReadErrorsInEveryMode) {
+  if (ON_WINDOWS || !std::filesystem::exists("/proc/self/mem"))
+    GTEST_SKIP() << "needs Linux's /proc/self/mem";
+  scratch_folder folder;
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"-d"}, {"-d", "--list"}, {"-d", "-o", folder.path() + "/x"}}) {
+    std::vector<std::string> args = mode;
+    args.push_back("/proc/self/mem");
+    const program_result result = run_program(args);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("atkraster: /proc/self/mem: line 1: read error: Input/output error\n", result.err);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, folder.names());
 }
 
 TEST(DecodeToFiles, FaultsThatEndTheRun) {

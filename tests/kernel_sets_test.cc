@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/decode.h"
 #include "format/datastream.h"
 #include "format/run_code.h"
+#include "imagelib/pbm.h"
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
 #include "kernels/words.h"
@@ -170,6 +172,11 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
         }
       }
       ASSERT_EQ(pixel, filled) << context;
+      // Plain characters all the way are the kernels' to take, up to the
+      // last vector's worth of pixels.
+      if (!has_stray) {
+        ASSERT_GE(filled + 64, wanted) << context;
+      }
       for (std::size_t i = wanted; i < out.size(); ++i)
         ASSERT_EQ(0xEE, out[i]) << context;
     }
@@ -267,6 +274,62 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
       }
     }
   }
+}
+
+// What the readers leave to the kernels, counted: readers that stopped
+// calling them would give the same bytes, only slower.
+struct kernel_use {
+  std::size_t plain_characters = 0;
+  std::size_t code_characters = 0;
+};
+kernel_use counted;
+
+std::size_t counting_convert_plain(const unsigned char* chars, std::size_t count,
+                                   unsigned char* pixels, std::size_t* filled, std::size_t wanted) {
+  const std::size_t taken = best_kernel_set().convert_plain(chars, count, pixels, filled, wanted);
+  counted.plain_characters += taken;
+  return taken;
+}
+
+const unsigned char* counting_decode_codes(const unsigned char* chars, const unsigned char* end,
+                                           std::uint8_t* packed, std::size_t* filled,
+                                           std::size_t size) {
+  const unsigned char* stop = best_kernel_set().decode_codes(chars, end, packed, filled, size);
+  counted.code_characters += static_cast<std::size_t>(stop - chars);
+  return stop;
+}
+
+TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
+  kernel_set counting = best_kernel_set();
+  counting.convert_plain = counting_convert_plain;
+  counting.decode_codes = counting_decode_codes;
+  std::mt19937_64 random(13);
+  std::vector<unsigned char> pixels(2000);
+  for (unsigned char& pixel : pixels)
+    pixel = random() % 2;
+
+  counted = {};
+  const std::string plain = "P1 2000 1\n" + plain_characters(random, pixels);
+  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(plain.data()),
+                                          plain.size(), "plain.pbm");
+  int cols = 0, rows = 0, format = 0;
+  pbm_readpbminit(input, &cols, &rows, &format);
+  std::vector<unsigned char> row(2000);
+  pbm_readpbmrow_packed(input, row.data(), cols, format, counting);
+  EXPECT_GE(counted.plain_characters + 128, plain.size() - 10);
+
+  captured_output encoded;
+  std::vector<unsigned char> packed = pack_pixels_plainly(pixels.data(), 2000);
+  encode_packed_row(encoded.stream(), packed.data(), 2000, best_kernel_set());
+  const std::string text = "\\begindata{raster,1}\n2 0 65536 65536 0 0 2000 1\nbits 1 2000 1\n" +
+                           encoded.text() + "\\enddata{raster, 1}\n";
+  byte_input datastream =
+      input_from_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), "x");
+  captured_output decoded;
+  decode_rasters(datastream, decoded.stream(), counting);
+  EXPECT_EQ(std::string("P4\n2000 1\n") + std::string(packed.begin(), packed.end()),
+            decoded.text());
+  EXPECT_GE(counted.code_characters + 2 * DECODE_LOOKAHEAD, encoded.text().size());
 }
 
 // The sets found runnable agree with what the compiler's own check of the

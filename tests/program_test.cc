@@ -47,6 +47,22 @@ TEST(Program, ReadsStandardInputWithoutArgumentOrWithDash) {
   }
 }
 
+// A pipe cannot seek nor tell its size: both directions read it as a file,
+// also past the input buffer.
+TEST(Program, ReadsFromAPipeInBothDirections) {
+  const bitmap image = make_image(5, 1203, 700, shape::half);
+  for (const std::string& pbm : {raw_pbm(image), plain_pbm(image)}) {
+    const program_result from_file = run_program({}, pbm);
+    ASSERT_EQ(0, from_file.status) << from_file.err;
+    const program_result encoded = run_program_from_pipe({}, pbm);
+    EXPECT_EQ(0, encoded.status) << encoded.err;
+    EXPECT_TRUE(encoded.out == from_file.out);
+    const program_result decoded = run_program_from_pipe({"-d"}, encoded.out);
+    EXPECT_EQ(0, decoded.status) << decoded.err;
+    EXPECT_TRUE(decoded.out == raw_pbm(image));
+  }
+}
+
 TEST(Program, DoubleDashLetsAFileNameStartWithDash) {
   const program_result result = run_program({"--", "-no-such.pbm"});
   EXPECT_EQ(1, result.status);

@@ -71,6 +71,8 @@ TEST(EncodeRow, ZeroColumnsWriteNothing) {
   captured_output captured;
   encode_row(captured.stream(), nullptr, 0);
   encode_row(captured.stream(), nullptr, -3);
+  for (const kernel_set& kernels : kernel_sets())
+    encode_packed_row(captured.stream(), nullptr, 0, kernels);
   EXPECT_EQ("", captured.text());
 }
 

@@ -24,12 +24,19 @@ struct run_options {
                                       // on Windows)
   int cpu_seconds = 0;                // if set, the CPU time it may use before it is ended
   long address_space_mib = 0;         // if set, the most memory it may map
+  long long file_size_limit = 0;      // if set, the largest file it may write, a larger write
+                                      // failing with EFBIG (not on Windows)
 };
 
 // Runs the built atkraster with `args`, standard input from `input`, standard
 // output and error captured.
 program_result run_program(const std::vector<std::string>& args, const std::string& input = "",
                            const run_options& options = {});
+
+// Runs it with standard input from a pipe that `input` is written into, as
+// `producer | atkraster` gives it.
+program_result run_program_from_pipe(const std::vector<std::string>& args,
+                                     const std::string& input);
 
 // Runs it with standard output into a pipe whose reading end is closed after
 // the first few bytes; standard error captured, out left empty.

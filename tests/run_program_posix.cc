@@ -80,6 +80,10 @@ pid_t start_program(const std::vector<std::string>& args, const int (&streams)[3
   if (options.cpu_seconds > 0) set_limit(RLIMIT_CPU, static_cast<rlim_t>(options.cpu_seconds));
   if (options.address_space_mib > 0)
     set_limit(RLIMIT_AS, static_cast<rlim_t>(options.address_space_mib) << 20);
+  if (options.file_size_limit > 0) {
+    signal(SIGXFSZ, SIG_IGN);  // so that the write fails instead
+    set_limit(RLIMIT_FSIZE, static_cast<rlim_t>(options.file_size_limit));
+  }
   if (options.unprivileged && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
     _exit(126);
   execvp(command.argv[0], command.argv.data());
@@ -95,9 +99,26 @@ void wait_for(pid_t pid, program_result& result) {
   result.peak_memory_kib = usage.ru_maxrss;
 }
 
+// Writes all of `input` to `fd`, as far as the reader takes it, and closes it.
+void feed(int fd, const std::string& input) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  for (std::size_t done = 0; done < input.size();) {
+    const ssize_t wrote = write(fd, input.data() + done, input.size() - done);
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  close(fd);
+  sigaction(SIGPIPE, &before, nullptr);
+}
+
 // Runs the program with standard input from `in`, output and error
-// captured (output into `stdout_path` instead, if given).
-program_result run_on(int in, const std::vector<std::string>& args, const run_options& options) {
+// captured (output into `stdout_path` instead, if given); `input`, if given,
+// is written into `feed_fd`, the other end of `in`, while it runs.
+program_result run_on(int in, const std::vector<std::string>& args, const run_options& options,
+                      int feed_fd = -1, const std::string& input = "") {
   const std::string out_path = temporary_file("");
   const std::string err_path = temporary_file("");
   const int streams[3] = {
@@ -106,6 +127,10 @@ program_result run_on(int in, const std::vector<std::string>& args, const run_op
   const pid_t pid = start_program(args, streams, options);
   close(streams[1]);
   close(streams[2]);
+  if (feed_fd >= 0) {
+    close(in);
+    feed(feed_fd, input);
+  }
   program_result result;
   wait_for(pid, result);
   result.out = take_file(out_path);
@@ -123,6 +148,13 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
   close(in);
   remove_file(in_path);
   return result;
+}
+
+program_result run_program_from_pipe(const std::vector<std::string>& args,
+                                     const std::string& input) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  return run_on(pipe_ends[0], args, {}, pipe_ends[1], input);
 }
 
 std::vector<program_result> run_programs_in_turn(

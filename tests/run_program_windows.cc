@@ -5,6 +5,7 @@
 
 #include <psapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/run_program.h"
@@ -151,6 +152,37 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
     result = run_on(in.handle, args, options);
   }
   remove_file(in_path);
+  return result;
+}
+
+program_result run_program_from_pipe(const std::vector<std::string>& args,
+                                     const std::string& input) {
+  const std::string out_path = temporary_file("");
+  const std::string err_path = temporary_file("");
+  program_result result;
+  {
+    HANDLE read_end = nullptr, write_end = nullptr;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("pipe failed");
+    SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
+    started_program program;
+    {
+      const inherited_handle in(read_end);
+      const inherited_handle out = writing(out_path);
+      const inherited_handle err = writing(err_path);
+      program = start_program(args, in.handle, out.handle, err.handle, {});
+    }
+    for (std::size_t done = 0; done < input.size();) {
+      DWORD wrote = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(input.size() - done, 1 << 20));
+      if (!WriteFile(write_end, input.data() + done, chunk, &wrote, nullptr) || wrote == 0) break;
+      done += wrote;
+    }
+    CloseHandle(write_end);
+    wait_for(program, result);
+  }
+  result.out = take_file(out_path);
+  result.err = take_file(err_path);
   return result;
 }
 
