@@ -31,20 +31,15 @@ constexpr file_kind KINDS[] = {
     {"\x1f\x8b"sv, "compressed with gzip", file_family::compressed, "gunzip -c"},
     {"\x1f\x9d"sv, "compressed with compress (.Z)", file_family::compressed, "uncompress -c"},
     {"BZh", "compressed with bzip2", file_family::compressed, "bunzip2 -c"},
-    {"\xfd"
-     "7zXZ\0"sv,
-     "compressed with xz", file_family::compressed, "unxz -c"},
+    {"\xfd\x37zXZ\0"sv, "compressed with xz", file_family::compressed, "unxz -c"},
     {"\x28\xb5\x2f\xfd"sv, "compressed with zstd", file_family::compressed, "unzstd -c"},
     {"PK\x03\x04"sv, "a ZIP archive", file_family::archive},
     {"PK\x05\x06"sv, "a ZIP archive", file_family::archive},  // one with nothing in it
 };
 
-constexpr bool fits(std::string_view magic) {
-  return magic.size() <= LONGEST_MAGIC;
-}
 static_assert([] {
   for (const file_kind& kind : KINDS)
-    if (!fits(kind.magic)) return false;
+    if (kind.magic.size() > LONGEST_MAGIC) return false;
   return true;
 }());
 
