@@ -217,6 +217,13 @@ TEST(PbmRead, ReportsEachRowFaultWithItsRow) {
        "test.pbm: unexpected 'x' in row 2 of 2 (a plain PBM row holds only '0' and '1')"},
       {"P1 3 1\n1#1",
        "test.pbm: unexpected '#' in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
+      // The printable characters run from '!' to '~'; others are shown as bytes.
+      {"P1 3 1\n1!1",
+       "test.pbm: unexpected '!' in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
+      {"P1 3 1\n1~1",
+       "test.pbm: unexpected '~' in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
+      {"P1 3 1\n1\x7f",
+       "test.pbm: unexpected byte 0x7f in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
       {std::string("P1 2 1\n1\0", 9),
        "test.pbm: unexpected byte 0x00 in row 1 of 1 (a plain PBM row holds only '0' and '1')"},
       // Past a vector's worth of good pixels, where the kernels stop.
