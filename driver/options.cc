@@ -82,8 +82,7 @@ const option* find_long_option(std::string_view name, const std::string& arg, re
     }
   }
   if (begun == 1) return found;
-  note_fault(got, begun == 0 ? "unknown option '" + escaped(arg) + "'"
-                             : "option '" + escaped(std::string(name)) + "' is ambiguous");
+  note_fault(got, "unknown option '" + escaped(arg) + "'");  // or one it does not tell apart
   return nullptr;
 }
 
@@ -119,7 +118,7 @@ void apply(reading& got, const option& found, const std::string& value) {
   }
 }
 
-// The arguments from `next` on, as getopt_long reads them: "--name",
+// Reads the arguments after the program's name as getopt_long does: "--name",
 // "--name=VALUE" or "--name VALUE"; short options grouped ("-dl"), a value
 // attached or apart ("-oROOT", "-o ROOT", "-doROOT"); "--" ends the options,
 // and an option's value is taken whatever it looks like.
