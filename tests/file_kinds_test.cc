@@ -105,6 +105,7 @@ TEST(FileKinds, TheWayForwardNamesTheFile) {
        "make a PBM first, e.g. convert 'my photo.png' -monochrome 'my photo.pbm'"},
       {"it's.png", png, "make a PBM first, e.g. convert 'it'\\''s.png' -monochrome 'it'\\''s.pbm'"},
       {"-x.png", png, "make a PBM first, e.g. convert ./-x.png -monochrome ./-x.pbm"},
+      {"photo'", png, "make a PBM first, e.g. convert 'photo'\\''' -monochrome 'photo'\\''.pbm'"},
       {"Ω.png", png, "make a PBM first, e.g. convert Ω.png -monochrome Ω.pbm"},
       {"'a\\x01b'", png, "make a PBM first, e.g. convert FILE -monochrome FILE.pbm"},
       {"doc.pdf", "%PDF-1.4",

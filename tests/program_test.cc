@@ -137,6 +137,23 @@ TEST(Program, TwoImagesOnOneInputEndingInWhitespace) {
       results[1].out);
 }
 
+// Also when that whitespace runs past the end of the input's first 64 KiB,
+// which the reader takes in one read.
+TEST(Program, TrailingWhitespaceAcrossTheInputBuffer) {
+  std::string first = "P1 1 32000\n";
+  for (int row = 0; row < 32000; ++row)
+    first += "0\n";
+  first.resize(65600, '\n');
+  const std::string path = temporary_file(first + "P1 1 1\n1\n");
+  const std::vector<program_result> results = run_programs_in_turn({{}, {}}, path);
+  remove_file(path);
+  EXPECT_EQ(0, results[0].status) << results[0].err;
+  EXPECT_EQ(0, results[1].status) << results[1].err;
+  EXPECT_EQ(
+      std::string("\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\nbits 1 1 1\n80 |\n") + TRAILER,
+      results[1].out);
+}
+
 // Bytes that text streams translate (line feed, carriage return, and the
 // end-of-file mark 0x1A) pass unchanged both ways, from a file and from
 // standard input.
