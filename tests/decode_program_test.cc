@@ -293,12 +293,15 @@ TEST(DecodeList, EveryRasterWithWhatItDeclaresAndWhetherItIsWhole) {
   const program_result unusual = run_program(
       {"-d", "-l"},
       "\\begindata{raster,7}\n2 0 32768 65536 0 0 0 3\nbits 7 0 3\n\\enddata{raster, 7}\n"
-      "\\begindata{raster,8}\n2 0 65536 131072 1 0 8 1\nbits 8 9 1\nGg |\n\\enddata{raster, 8}\n");
-  EXPECT_EQ(0, unusual.status) << unusual.err;
+      "\\begindata{raster,8}\n2 0 65536 131072 1 0 8 1\nbits 8 9 1\nGg |\n\\enddata{raster, 8}\n"
+      "\\begindata{raster,9}\n2 0 x 65536 0 0 8 1\nbits 9 8 1\nG |\n\\enddata{raster, 9}\n");
+  EXPECT_EQ(1, unusual.status) << unusual.err;
   EXPECT_EQ(
       "raster    line          id  width  height  status   details\n"
       "     1       1           7      0       3  ok       x scale 32768\n"
-      "     2       5           8      9       1  ok       y scale 131072, subraster 1 0 8 1\n",
+      "     2       5           8      9       1  ok       y scale 131072, subraster 1 0 8 1\n"
+      "     3      10           9      -       -  damaged  line 11: expected the horizontal scale, "
+      "found 'x'\n",
       unusual.out);
 }
 

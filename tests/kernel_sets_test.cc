@@ -128,6 +128,21 @@ TEST(KernelSets, PackAsBitByBitInPlaceAndApart) {
   }
 }
 
+// A row of any width packs to its bytes, the padding bits 0, and no further.
+TEST(KernelSets, PackPixelsOfEveryWidthStopsAtTheRowsEnd) {
+  std::mt19937_64 random(10);
+  for (const kernel_set& kernels : kernel_sets()) {
+    for (int cols = 0; cols <= 80; ++cols) {
+      const std::vector<unsigned char> pixels = random_row(random, cols, 128);
+      std::vector<unsigned char> expected = pack_pixels_plainly(pixels.data(), cols);
+      expected.push_back(0xEE);  // a guard byte past them
+      std::vector<unsigned char> packed(expected.size(), 0xEE);
+      pack_pixels(kernels, pixels.data(), packed.data(), cols);
+      ASSERT_EQ(expected, packed) << kernels.name << ", " << cols << " columns";
+    }
+  }
+}
+
 // A plain row: digits with whitespace of every kind between some of them.
 std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels) {
   static const char SPACES[] = " \t\n\v\f\r";
@@ -250,7 +265,10 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
   for (int trial = 0; trial < 3000; ++trial) {
     const bool plain = trial % 2 == 0;
     const std::string codes = random_codes(random, 64 + random() % 1400, !plain);
-    const auto* chars = reinterpret_cast<const unsigned char*>(codes.data());
+    // Exactly as long as the codes, so that the sanitizer build sees a read
+    // past their end.
+    const std::vector<unsigned char> exact(codes.begin(), codes.end());
+    const unsigned char* chars = exact.data();
     const std::size_t size = 16 + random() % 400;
     const std::size_t start = random() % 8;
     const plain_decoding expected = decode_plain_codes(codes, size - start);
@@ -330,6 +348,31 @@ TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
   EXPECT_EQ(std::string("P4\n2000 1\n") + std::string(packed.begin(), packed.end()),
             decoded.text());
   EXPECT_GE(counted.code_characters + 2 * DECODE_LOOKAHEAD, encoded.text().size());
+}
+
+// Lone digits up to the row's end, with less room left than a window
+// decodes at once: nothing past the row is counted.
+TEST(KernelSets, DecodeCodesNeverFillPastTheRow) {
+  std::string codes;
+  for (int k = 0; k < 150; ++k)
+    codes += "a5";
+  const std::vector<unsigned char> chars(codes.begin(), codes.end());
+  for (const kernel_set& kernels : kernel_sets()) {
+    for (std::size_t size = 1; size <= 48; ++size) {
+      for (std::size_t start = 0; start < size; start += 7) {
+        std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
+        std::size_t filled = start;
+        const unsigned char* stop = kernels.decode_codes(chars.data(), chars.data() + chars.size(),
+                                                         packed.data(), &filled, size);
+        const std::string where = std::string(kernels.name) + ", " + std::to_string(size) +
+                                  " bytes from " + std::to_string(start);
+        ASSERT_LE(filled, size) << where;
+        ASSERT_EQ(2 * (filled - start), static_cast<std::size_t>(stop - chars.data())) << where;
+        for (std::size_t k = start; k < filled; ++k)
+          ASSERT_EQ(0xA5, packed[k]) << where;
+      }
+    }
+  }
 }
 
 // The sets found runnable agree with what the compiler's own check of the
