@@ -219,10 +219,11 @@ TEST(DecodeToFiles, FilesThatCannotBeFinishedLeaveNothing) {
   if (ON_WINDOWS) GTEST_SKIP() << "Windows sets no limit on a file's size";
   scratch_folder folder;
   const std::string root = folder.path() + "/x";
+  // A limit that the program's own files under a coverage build stay within.
   run_options small_files;
-  small_files.file_size_limit = 100;
+  small_files.file_size_limit = 1 << 20;
   const program_result too_large =
-      run_program({"-d", "-o", root}, white_raster(800, 2), small_files);
+      run_program({"-d", "-o", root}, white_raster(8000, 2100), small_files);
   EXPECT_EQ(1, too_large.status);
   EXPECT_EQ("atkraster: " + root + "-001.pbm: cannot write: File too large\n", too_large.err);
   EXPECT_EQ(std::vector<std::string>{}, folder.names());
