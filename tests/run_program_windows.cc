@@ -127,6 +127,22 @@ void wait_for(started_program program, program_result& result) {
   CloseHandle(program.job);
 }
 
+// A pipe whose one end the program inherits; `ours` stays with this process.
+enum class pipe_end { reading, writing };
+struct pipe_handles {
+  HANDLE read_end;
+  HANDLE write_end;
+};
+pipe_handles open_pipe(pipe_end ours) {
+  pipe_handles ends = {nullptr, nullptr};
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&ends.read_end, &ends.write_end, &inherit, 0))
+    throw std::runtime_error("pipe failed");
+  SetHandleInformation(ours == pipe_end::reading ? ends.read_end : ends.write_end,
+                       HANDLE_FLAG_INHERIT, 0);
+  return ends;
+}
+
 program_result run_on(HANDLE in, const std::vector<std::string>& args, const run_options& options) {
   const std::string out_path = temporary_file("");
   const std::string err_path = temporary_file("");
@@ -161,10 +177,7 @@ program_result run_program_from_pipe(const std::vector<std::string>& args,
   const std::string err_path = temporary_file("");
   program_result result;
   {
-    HANDLE read_end = nullptr, write_end = nullptr;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("pipe failed");
-    SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
+    const auto [read_end, write_end] = open_pipe(pipe_end::writing);
     started_program program;
     {
       const inherited_handle in(read_end);
@@ -201,10 +214,7 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
   const std::string err_path = temporary_file("");
   program_result result;
   {
-    HANDLE read_end = nullptr, write_end = nullptr;
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("pipe failed");
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    const auto [read_end, write_end] = open_pipe(pipe_end::reading);
     started_program program;
     {
       const inherited_handle in = reading(in_path);
