@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "bench/test_images.h"
-#include "driver/decode.h"
+#include "conversion/decode.h"
 #include "imagelib/pbm.h"
-#include "raster/raster_format.h"
-#include "raster/row_encoder.h"
+#include "raster/raster_writer.h"
 
 namespace {
 
@@ -82,12 +81,13 @@ void read_rows(benchmark::State& state) {
   auto row = pm_allocrow(image.cols, 1);
   const kernel_set& kernels = best_kernel_set();
   for (auto _ : state) {
-    pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            bytes.size(), "memory");
-    int cols, rows, format;
-    pbm_readpbminit(input, &cols, &rows, &format);
-    for (int r = 0; r < rows; ++r)
-      benchmark::DoNotOptimize(pbm_readpbmrow_packed(input, row.get(), cols, format, kernels));
+    pbm_reader reader{
+        input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                          "memory"),
+        kernels};
+    const pbm_header& header = reader.read_header();
+    for (int r = 0; r < header.rows; ++r)
+      benchmark::DoNotOptimize(reader.read_row(row.get()));
     benchmark::DoNotOptimize(row.get());
   }
   state.SetItemsProcessed(state.iterations() * image.cols * image.rows);
@@ -112,10 +112,11 @@ void decode_rows(benchmark::State& state) {
   close(datastream_fd);
   unlink("/tmp/atkraster-decode-bench.atk");
   for (auto _ : state) {
-    byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
-                                         text.size(), "memory");
-    decode_rasters(input, out, best_kernel_set());
-    out.used = 0;
+    raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                           text.size(), "memory"),
+                         best_kernel_set()};
+    decode_rasters(reader, out);
+    flush_output(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "common/message_text.h"
 #include "common/page_mapping.h"
@@ -27,6 +28,28 @@ void check_file(byte_input& input) {
 }
 
 }  // namespace
+
+byte_input::byte_input(byte_input&& other) noexcept {
+  *this = std::move(other);
+}
+
+byte_input& byte_input::operator=(byte_input&& other) noexcept {
+  if (this == &other) return *this;
+  close_input(*this);
+  name = std::move(other.name);
+  fd = std::exchange(other.fd, -1);
+  owns_fd = std::exchange(other.owns_fd, false);
+  buffer = std::move(other.buffer);
+  next = other.next;
+  end = other.end;
+  read_error = other.read_error;
+  file_size = other.file_size;
+  return *this;
+}
+
+byte_input::~byte_input() {
+  close_input(*this);
+}
 
 byte_input open_input(const char* name) {
   byte_input input;

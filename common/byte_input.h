@@ -22,6 +22,8 @@ constexpr std::size_t INPUT_BUFFER_SIZE = 64 * 1024;
 // The descriptor of standard input, on every system.
 constexpr int STANDARD_INPUT = 0;
 
+// Closes a file of its own when it goes (close_input): an input is moved,
+// never copied, so that one owner closes it.
 struct byte_input {
   std::string name;  // as messages show it: the path, or "standard input"
   int fd = -1;       // where more bytes come from; -1 for bytes in memory
@@ -32,6 +34,11 @@ struct byte_input {
   int read_error = 0;                       // errno of a failed read
   // The size of a regular file, or SIZE_MAX where it is not known (a pipe).
   std::size_t file_size = SIZE_MAX;
+
+  byte_input() = default;
+  byte_input(byte_input&& other) noexcept;
+  byte_input& operator=(byte_input&& other) noexcept;
+  ~byte_input();
 };
 
 // Opens `name` for reading; "-" is standard input. A directory is refused.
@@ -42,7 +49,7 @@ byte_input input_from_memory(const unsigned char* bytes, std::size_t size, std::
 
 // Closes a file of our own. From a shared input that can seek, the bytes
 // read but not taken go back, so that its next reader starts right after
-// what was taken.
+// what was taken. An input is closed once; it closes itself if it is not.
 void close_input(byte_input& input);
 
 // Reads more, keeping the bytes not yet taken at the front of the buffer.

@@ -11,3 +11,9 @@ class atkraster_error : public std::runtime_error {
  public:
   explicit atkraster_error(const std::string& message) : std::runtime_error(message) {}
 };
+
+// An unknown option, options that do not go together, or too many files.
+class usage_error : public atkraster_error {
+ public:
+  using atkraster_error::atkraster_error;
+};

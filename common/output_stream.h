@@ -1,5 +1,7 @@
-// A buffered writer over a file descriptor: the stream that every writing
-// operation of the datastream writer is given.
+// The one buffered writer everything goes out through: datastreams, PBM
+// images, listings and messages for the page, to a file descriptor or to
+// memory. Only this layer moves its fill count: a writer that stores
+// straight into the buffer asks for room and then commits what it stored.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +52,13 @@ void put_text(output_stream& out, const char* text);
 void put_decimal(output_stream& out, long long value);
 
 // Room for at least `count` bytes (at most CAPACITY) at the end of the
-// buffer, to be written straight in; the caller then adds what it wrote to
-// `used`.
+// buffer, to be written straight in and then committed.
 inline unsigned char* output_room(output_stream& out, std::size_t count) {
   if (output_stream::CAPACITY - out.used < count) flush_output(out);
   return out.buffer + out.used;
+}
+
+// Makes the bytes written into the room, up to `end`, part of the stream.
+inline void commit_output(output_stream& out, const unsigned char* end) {
+  out.used = static_cast<std::size_t>(end - out.buffer);
 }

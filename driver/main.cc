@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "common/system_files.h"
-#include "driver/convert.h"
-#include "driver/decode.h"
-#include "driver/extract.h"
-#include "driver/list.h"
+#include "conversion/decode.h"
+#include "conversion/encode.h"
+#include "conversion/extract.h"
+#include "conversion/listing.h"
 #include "driver/options.h"
 #include "imagelib/pbm.h"
 
@@ -16,6 +16,27 @@ namespace {
 // Every message goes out here: one line, after the program's name.
 void report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, message.c_str());
+}
+
+void convert(const std::string& file, output_stream& out, const kernel_set& kernels) {
+  pbm_reader reader{pm_openr(file.c_str()), kernels};
+  map_output_pages(out, reader.bytes.file_size);
+  convert_image(reader, out);
+}
+
+// Decoding to one stream stops at the first fault; -o goes on past it.
+void decode(const std::string& file, output_stream& out, const kernel_set& kernels) {
+  raster_reader reader{open_input(file.c_str()), kernels};
+  map_output_pages(out, reader.input.file_size);
+  try {
+    decode_rasters(reader, out);
+  } catch (const no_raster_error&) {
+    throw;
+  } catch (const raster_error& error) {
+    if (reader.input.read_error != 0) throw;
+    throw raster_error(reader.input.name,
+                       error.fault() + " (use -o ROOT to keep every other raster)");
+  }
 }
 
 // Returns whether all went well; a decoding mode that goes on past damage
@@ -42,10 +63,14 @@ bool run(const command_line& command, output_stream& out) {
     case program_mode::decode:
       decode(file, out, kernels);
       return true;
-    case program_mode::extract:
-      return extract(file, command.output_root, kernels, report);
-    case program_mode::list:
-      return list(file, out, kernels);
+    case program_mode::extract: {
+      raster_reader reader{open_input(file.c_str()), kernels};
+      return extract_rasters(reader, command.output_root, report);
+    }
+    case program_mode::list: {
+      raster_reader reader{open_input(file.c_str()), kernels};
+      return list_rasters(reader, out);
+    }
   }
   return true;
 }

@@ -9,12 +9,6 @@
 #include "common/error.h"
 #include "common/program.h"
 
-// An unknown option, or options that do not go together.
-class usage_error : public atkraster_error {
- public:
-  using atkraster_error::atkraster_error;
-};
-
 // Encoding; decoding to standard output, to files (-d -o), or listing (-d -l).
 enum class program_mode { convert, decode, extract, list };
 enum class program_action { run, help, version };
@@ -28,8 +22,8 @@ struct command_line {
 
 // Reads the arguments after the program's name. Options may stand anywhere
 // before "--"; -h, --help and --version answer at once, unless a faulty
-// option comes first. Throws usage_error for a faulty option and, through
-// pm_usage, pbm_error for more than one file.
+// option comes first. Throws usage_error for a faulty option or, through
+// the image layer's pm_usage, for more than one file.
 command_line parse_command_line(const std::vector<std::string>& arguments);
 
 // "atkraster [pbmfile]", "atkraster -d [atkfile]", ...

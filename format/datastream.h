@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/whitespace.h"
 
@@ -38,10 +39,11 @@ constexpr int RASTER_SCALE = 65536;  // 1.0 in 16.16 fixed point
 // How every object of a document begins, a raster's begin line among them.
 constexpr char OBJECT_BEGIN_TEXT[] = "\\begindata{";
 
-// The begin and end lines up to the object id; the end line may have a space
-// after the comma, and the writer writes one.
-constexpr char BEGIN_TEXT[] = "\\begindata{raster,";
-constexpr char END_TEXT[] = "\\enddata{raster,";
+// A raster's begin and end lines up to the object id; the end line may have
+// a space after the comma, and the writer writes one.
+constexpr char RASTER_BEGIN_TEXT[] = "\\begindata{raster,";
+constexpr char RASTER_END_TEXT[] = "\\enddata{raster,";
+static_assert(std::string_view(RASTER_BEGIN_TEXT).starts_with(OBJECT_BEGIN_TEXT));
 constexpr char ROW_END = '|';
 constexpr char ROW_TERMINATOR[] = " |\n";
 
@@ -110,14 +112,3 @@ constexpr std::array<code_meaning, 256> make_code_meanings() {
   return table;
 }
 inline constexpr std::array<code_meaning, 256> CODE_MEANINGS = make_code_meanings();
-
-// The bytes of a packed row of `cols` pixels.
-constexpr std::size_t packed_size(std::int32_t cols) {
-  return cols <= 0 ? 0 : (static_cast<std::size_t>(cols) + 7) / 8;
-}
-
-// The bits of a row's last byte that are pixels: its high cols % 8 bits, or
-// all eight.
-constexpr std::uint8_t last_byte_mask(std::int32_t cols) {
-  return static_cast<std::uint8_t>(0xFF00u >> (cols % 8 == 0 ? 8 : cols % 8));
-}

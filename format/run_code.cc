@@ -23,8 +23,9 @@ void put_full_chunks(output_stream& out, const run_code& code, std::uint32_t chu
   while (chunks > 0) {
     const auto some =
         static_cast<std::uint32_t>(std::min<std::size_t>(chunks, output_stream::CAPACITY / 2));
-    std::memset(output_room(out, some), code.text[0], some);
-    out.used += some;
+    unsigned char* room = output_room(out, some);
+    std::memset(room, code.text[0], some);
+    commit_output(out, room + some);
     chunks -= some;
   }
 }

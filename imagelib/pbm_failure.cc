@@ -2,14 +2,14 @@
 
 #include "common/message_text.h"
 
-void fail(const pbm_input& input, const std::string& what) {
-  throw pbm_error(input.bytes.name + ": " + what);
+void fail(const pbm_reader& reader, const std::string& what) {
+  throw pbm_error(reader.bytes.name + ": " + what);
 }
 
-void fail_short_read(const pbm_input& input, const std::string& what) {
-  fail(input, short_read(input.bytes, what));
+void fail_short_read(const pbm_reader& reader, const std::string& what) {
+  fail(reader, short_read(reader.bytes, what));
 }
 
-std::string next_row_name(const pbm_input& input) {
-  return row_name(input.rows_read, input.rows);
+std::string next_row_name(const pbm_reader& reader) {
+  return row_name(reader.rows_read, reader.header.rows);
 }

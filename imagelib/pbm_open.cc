@@ -6,17 +6,20 @@ void pbm_init(int* argc, char** argv) {
 }
 
 void pm_usage(const std::string& usage_line) {
-  throw pbm_error("wrong number of arguments (usage: " + usage_line + ")");
+  throw usage_error("wrong number of arguments (usage: " + usage_line + ")");
 }
 
-pbm_input pm_openr(const char* name) {
-  return {open_input(name)};
+byte_input pm_openr(const char* name) {
+  return open_input(name);
 }
 
-pbm_input pbm_input_from_memory(const unsigned char* bytes, std::size_t size, std::string name) {
-  return {input_from_memory(bytes, size, std::move(name))};
+void pbm_readpbminit(pbm_reader& reader, int* cols, int* rows, int* format) {
+  const pbm_header& header = reader.read_header();
+  *cols = header.cols;
+  *rows = header.rows;
+  *format = header.format;
 }
 
-void pm_close(pbm_input& input) {
-  close_input(input.bytes);
+void pm_close(pbm_reader& reader) {
+  close_input(reader.bytes);
 }

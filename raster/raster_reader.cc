@@ -6,6 +6,7 @@
 
 #include "common/message_text.h"
 #include "format/datastream.h"
+#include "format/packed_row.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void expect_closing_brace(raster_reader& reader, const std::string& what) {
 // the begin text is quoted.
 bool skip_to_begin(raster_reader& reader) {
   byte_input& input = reader.input;
-  constexpr std::size_t rest_length = sizeof BEGIN_TEXT - 2;  // after the backslash
+  constexpr std::size_t rest_length = sizeof RASTER_BEGIN_TEXT - 2;  // after the backslash
   std::size_t backslashes = 0;                                // just taken, one after another
   for (;;) {
     if (input.next == input.end && !fill_buffer(input)) {
@@ -181,7 +182,7 @@ bool skip_to_begin(raster_reader& reader) {
     }
     // A refill keeps the character after the backslashes at input.next.
     if (backslashes % 2 == 1 && have_bytes(input, rest_length) &&
-        std::memcmp(input.next, BEGIN_TEXT + 1, rest_length) == 0) {
+        std::memcmp(input.next, RASTER_BEGIN_TEXT + 1, rest_length) == 0) {
       input.next += rest_length;
       return true;
     }
@@ -287,7 +288,7 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
     if (reader.input.next != reader.input.end &&
         CODE_MEANINGS[*reader.input.next].kind >= code_kind::digit)
       reader.input.next =
-          reader.kernels.decode_codes(reader.input.next, reader.input.end, packed, &filled, size);
+          reader.kernels.decode_codes(reader.input.next, reader.input.end, packed, filled, size);
     const int c = next_char(reader);
     if (c == EOF) fail_found(reader, row_name(row, raster.rows) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];
@@ -323,8 +324,8 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
 }
 
 void read_raster_end(raster_reader& reader, const raster_object& raster) {
-  const std::string what = "the end line " + std::string(END_TEXT) + " " + raster.id + "}";
-  expect_text(reader, END_TEXT, what);
+  const std::string what = "the end line " + std::string(RASTER_END_TEXT) + " " + raster.id + "}";
+  expect_text(reader, RASTER_END_TEXT, what);
   const std::string id = read_id(reader, "end line's object id");
   if (id != raster.id)
     fail_at_line(reader,

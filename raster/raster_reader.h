@@ -33,8 +33,11 @@ class raster_error : public atkraster_error {
   std::string fault_;
 };
 
+// Reads the raster objects of one input in order: raster_reader
+// reader{open_input(name), kernels}, then, for each object, its start, its
+// rows and its end.
 struct raster_reader {
-  byte_input& input;
+  byte_input input;
   const kernel_set& kernels;  // whose decode_codes takes the rows' plain codes
   long long line = 1;         // of the next character, counting line feeds
 };

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/convert.h"
-#include "driver/decode.h"
+#include "conversion/decode.h"
+#include "conversion/encode.h"
 #include "format/datastream.h"
+#include "format/packed_row.h"
 #include "imagelib/pbm.h"
-#include "raster/raster_format.h"
-#include "raster/row_encoder.h"
+#include "raster/raster_writer.h"
 #include "support/bitmap.h"
 #include "support/captured_output.h"
 #include "support/datastream_reader.h"
@@ -38,8 +38,9 @@ void clear_padding(packed_image& rows, int cols) {
 }  // namespace
 
 std::string check_conversion(const std::uint8_t* data, std::size_t size) {
-  // The pixels as the image layer reads them, row by row, to compare with.
-  pbm_input input = pbm_input_from_memory(data, size, "fuzz input");
+  // The pixels as the image layer reads them, row by row, with the plain
+  // kernels, to compare with.
+  pbm_reader input{input_from_memory(data, size, "fuzz input"), kernel_sets()[0]};
   packed_image image;
   int cols = 0, rows = 0, format = 0;
   try {
@@ -60,10 +61,10 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   // The program's own loop with each kernel set: all must agree.
   std::string datastream;
   for (const kernel_set& kernels : kernel_sets()) {
-    pbm_input again = pbm_input_from_memory(data, size, "fuzz input");
+    pbm_reader again{input_from_memory(data, size, "fuzz input"), kernels};
     captured_output out;
     try {
-      convert_image(again, out.stream(), kernels);
+      convert_image(again, out.stream());
     } catch (const atkraster_error& error) {
       return std::string("conversion failed where the image layer did not: ") + error.what();
     }
@@ -100,11 +101,12 @@ namespace {
 // Decodes with the program's own loop; false if it refused the data.
 bool decode_to_pbm(const std::string& data, std::string& pbm,
                    const kernel_set& kernels = best_kernel_set()) {
-  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
-                                       data.size(), "fuzz input");
+  raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
+                                         data.size(), "fuzz input"),
+                       kernels};
   captured_output out;
   try {
-    decode_rasters(input, out.stream(), kernels);
+    decode_rasters(reader, out.stream());
   } catch (const atkraster_error&) {
     return false;
   }
@@ -123,13 +125,14 @@ std::string pbm_of(decoded_raster raster) {
 // Splits the decoder's output into its images, encodes each and decodes
 // the datastream again: each must come back byte for byte.
 std::string check_images_round_trip(const std::string& pbm) {
-  pbm_input images = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
-                                           pbm.size(), "decoded images");
+  pbm_reader images{input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
+                                      pbm.size(), "decoded images"),
+                    best_kernel_set()};
   try {
     while (images.bytes.next != images.bytes.end) {
       const unsigned char* start = images.bytes.next;
       captured_output datastream;
-      convert_image(images, datastream.stream(), best_kernel_set());
+      convert_image(images, datastream.stream());
       std::string again;
       if (!decode_to_pbm(datastream.text(), again)) return "decoder refused the encoder's output";
       if (again != std::string(start, images.bytes.next))
@@ -150,8 +153,9 @@ struct kept_raster {
 };
 
 std::vector<kept_raster> decode_each(const std::string& text) {
-  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
-                                       text.size(), "fuzz input");
+  raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                         text.size(), "fuzz input"),
+                       best_kernel_set()};
   std::vector<kept_raster> kept;
   raster_steps steps;
   steps.begin = [&](long long number, const raster_object&) {
@@ -167,7 +171,7 @@ std::vector<kept_raster> decode_each(const std::string& text) {
     kept.back().whole = fault == nullptr;
   };
   try {
-    decode_each_raster(input, best_kernel_set(), steps);
+    decode_each_raster(reader, steps);
   } catch (const atkraster_error&) {
   }
   return kept;
@@ -177,8 +181,8 @@ std::vector<kept_raster> decode_each(const std::string& text) {
 // backslashes) starts.
 std::vector<std::size_t> begin_texts(const std::string& text) {
   std::vector<std::size_t> found;
-  for (std::size_t at = text.find(BEGIN_TEXT); at != std::string::npos;
-       at = text.find(BEGIN_TEXT, at + 1)) {
+  for (std::size_t at = text.find(RASTER_BEGIN_TEXT); at != std::string::npos;
+       at = text.find(RASTER_BEGIN_TEXT, at + 1)) {
     std::size_t backslashes = 0;
     while (backslashes < at && text[at - 1 - backslashes] == '\\')
       ++backslashes;
@@ -211,8 +215,9 @@ std::string check_keep_going(const std::string& text) {
     const std::string image = one.image->text();
     const std::string cut = pbm_cut_header(raster.cols, raster.rows, one.rows_done) +
                             image.substr(std::min(header, image.size()));
-    pbm_input file = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(cut.data()),
-                                           cut.size(), "kept rows");
+    pbm_reader file{input_from_memory(reinterpret_cast<const unsigned char*>(cut.data()),
+                                      cut.size(), "kept rows"),
+                    best_kernel_set()};
     try {
       int cols = 0, rows = 0, format = 0;
       pbm_readpbminit(file, &cols, &rows, &format);

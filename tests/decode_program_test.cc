@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/extract.h"
+#include "conversion/extract.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
 

@@ -6,15 +6,16 @@
 
 #include <string>
 
-#include "driver/decode.h"
+#include "conversion/decode.h"
 #include "imagelib/pbm.h"
 #include "support/captured_output.h"
 
 namespace {
 
 std::string encoder_message(const std::string& name, const std::string& bytes) {
-  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                          bytes.size(), name);
+  pbm_reader input{
+      input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name),
+      best_kernel_set()};
   int cols = 0, rows = 0, format = 0;
   try {
     pbm_readpbminit(input, &cols, &rows, &format);
@@ -25,11 +26,12 @@ std::string encoder_message(const std::string& name, const std::string& bytes) {
 }
 
 std::string decoder_message(const std::string& name, const std::string& bytes) {
-  byte_input input =
-      input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name);
+  raster_reader reader{
+      input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name),
+      best_kernel_set()};
   captured_output captured;
   try {
-    decode_rasters(input, captured.stream(), best_kernel_set());
+    decode_rasters(reader, captured.stream());
   } catch (const raster_error& error) {
     return error.what();
   }

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/decode.h"
+#include "conversion/decode.h"
 #include "format/datastream.h"
 #include "format/run_code.h"
 #include "imagelib/pbm.h"
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
-#include "kernels/words.h"
-#include "raster/row_encoder.h"
+#include "kernels/generic/words.h"
+#include "raster/raster_writer.h"
 #include "support/bitmap.h"
 #include "support/captured_output.h"
 
@@ -170,7 +170,7 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
       std::size_t filled = 0;
       const std::size_t taken =
           kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()), chars.size(),
-                                out.data(), &filled, wanted);
+                                out.data(), filled, wanted);
       const std::string context =
           std::string(kernels.name) + ", " + std::to_string(cols) + " columns";
       ASSERT_LE(taken, chars.size()) << context;
@@ -279,7 +279,7 @@ TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
       std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
       std::size_t filled = start;
       const unsigned char* stop =
-          kernels.decode_codes(chars, chars + codes.size(), packed.data(), &filled, size);
+          kernels.decode_codes(chars, chars + codes.size(), packed.data(), filled, size);
       const std::string where = std::string(kernels.name) + ", trial " + std::to_string(trial);
       const auto boundary = expected.bytes_before.find(static_cast<std::size_t>(stop - chars));
       ASSERT_NE(expected.bytes_before.end(), boundary) << where << ": stops inside a code";
@@ -303,14 +303,14 @@ struct kernel_use {
 kernel_use counted;
 
 std::size_t counting_convert_plain(const unsigned char* chars, std::size_t count,
-                                   unsigned char* pixels, std::size_t* filled, std::size_t wanted) {
+                                   unsigned char* pixels, std::size_t& filled, std::size_t wanted) {
   const std::size_t taken = best_kernel_set().convert_plain(chars, count, pixels, filled, wanted);
   counted.plain_characters += taken;
   return taken;
 }
 
 const unsigned char* counting_decode_codes(const unsigned char* chars, const unsigned char* end,
-                                           std::uint8_t* packed, std::size_t* filled,
+                                           std::uint8_t* packed, std::size_t& filled,
                                            std::size_t size) {
   const unsigned char* stop = best_kernel_set().decode_codes(chars, end, packed, filled, size);
   counted.code_characters += static_cast<std::size_t>(stop - chars);
@@ -328,12 +328,12 @@ TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
 
   counted = {};
   const std::string plain = "P1 2000 1\n" + plain_characters(random, pixels);
-  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(plain.data()),
-                                          plain.size(), "plain.pbm");
-  int cols = 0, rows = 0, format = 0;
-  pbm_readpbminit(input, &cols, &rows, &format);
+  pbm_reader input{input_from_memory(reinterpret_cast<const unsigned char*>(plain.data()),
+                                      plain.size(), "plain.pbm"),
+                    counting};
+  input.read_header();
   std::vector<unsigned char> row(2000);
-  pbm_readpbmrow_packed(input, row.data(), cols, format, counting);
+  input.read_row(row.data());
   EXPECT_GE(counted.plain_characters + 128, plain.size() - 10);
 
   captured_output encoded;
@@ -341,10 +341,11 @@ TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
   encode_packed_row(encoded.stream(), packed.data(), 2000, best_kernel_set());
   const std::string text = "\\begindata{raster,1}\n2 0 65536 65536 0 0 2000 1\nbits 1 2000 1\n" +
                            encoded.text() + "\\enddata{raster, 1}\n";
-  byte_input datastream =
-      input_from_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), "x");
+  raster_reader datastream{
+      input_from_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), "x"),
+      counting};
   captured_output decoded;
-  decode_rasters(datastream, decoded.stream(), counting);
+  decode_rasters(datastream, decoded.stream());
   EXPECT_EQ(std::string("P4\n2000 1\n") + std::string(packed.begin(), packed.end()),
             decoded.text());
   EXPECT_GE(counted.code_characters + 2 * DECODE_LOOKAHEAD, encoded.text().size());
@@ -363,7 +364,7 @@ TEST(KernelSets, DecodeCodesNeverFillPastTheRow) {
         std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
         std::size_t filled = start;
         const unsigned char* stop = kernels.decode_codes(chars.data(), chars.data() + chars.size(),
-                                                         packed.data(), &filled, size);
+                                                         packed.data(), filled, size);
         const std::string where = std::string(kernels.name) + ", " + std::to_string(size) +
                                   " bytes from " + std::to_string(start);
         ASSERT_LE(filled, size) << where;

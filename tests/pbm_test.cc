@@ -17,16 +17,15 @@ struct read_image {
   std::string pixels;  // '0' and '1', row after row
 };
 
-// Rows are read as pixels, or packed, as the program reads them, with
-// `kernels` (nullptr for pixels).
-read_image read_whole_image(pbm_input& input, const kernel_set* kernels = nullptr) {
+// Rows are read as pixels, or packed, as the program reads them, with the
+// reader's kernels.
+read_image read_whole_image(pbm_reader& input, bool packed = false) {
   read_image image;
   pbm_readpbminit(input, &image.cols, &image.rows, &image.format);
   auto row = pm_allocrow(image.cols, 1);
   for (int r = 0; r < image.rows; ++r) {
-    if (kernels != nullptr) {
-      const unsigned char* bytes =
-          pbm_readpbmrow_packed(input, row.get(), image.cols, image.format, *kernels);
+    if (packed) {
+      const unsigned char* bytes = input.read_row(row.get());
       for (int c = 0; c < image.cols; ++c)
         image.pixels += static_cast<char>('0' + ((bytes[c / 8] >> (7 - c % 8)) & 1));
     } else {
@@ -38,17 +37,20 @@ read_image read_whole_image(pbm_input& input, const kernel_set* kernels = nullpt
   return image;
 }
 
-// An input over `bytes`, which must outlive it.
-pbm_input memory_input(const std::string& bytes) {
-  return pbm_input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                               "test.pbm");
+// A reader over `bytes`, which must outlive it, with the plain kernels
+// unless told otherwise.
+pbm_reader memory_input(const std::string& bytes, const kernel_set& kernels = kernel_sets()[0]) {
+  return {input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                            "test.pbm"),
+          kernels};
 }
 
-// The image or the error, as one text.
+// The image or the error, as one text: read as pixels without `kernels`,
+// packed with them.
 std::string outcome_of(const std::string& bytes, const kernel_set* kernels) {
-  pbm_input input = memory_input(bytes);
+  pbm_reader input = kernels ? memory_input(bytes, *kernels) : memory_input(bytes);
   try {
-    return read_whole_image(input, kernels).pixels;
+    return read_whole_image(input, kernels != nullptr).pixels;
   } catch (const pbm_error& error) {
     return std::string("error: ") + error.what();
   }
@@ -60,7 +62,7 @@ read_image read_bytes(const std::string& bytes) {
   const std::string as_pixels = outcome_of(bytes, nullptr);
   for (const kernel_set& kernels : kernel_sets())
     EXPECT_EQ(as_pixels, outcome_of(bytes, &kernels)) << kernels.name << ", read packed: " << bytes;
-  pbm_input input = memory_input(bytes);
+  pbm_reader input = memory_input(bytes);
   return read_whole_image(input);
 }
 
@@ -116,7 +118,7 @@ TEST(PbmRead, AcceptsEveryVariant) {
 // Only the header: a row of this width needs a 64-bit address space.
 TEST(PbmRead, LargestSizeIsAccepted) {
   const std::string bytes = "P4 2147483647 0\n";
-  pbm_input input = memory_input(bytes);
+  pbm_reader input = memory_input(bytes);
   int cols = 0, rows = 0, format = 0;
   pbm_readpbminit(input, &cols, &rows, &format);
   EXPECT_EQ(2147483647, cols);
@@ -132,11 +134,10 @@ TEST(PbmRead, PlainRowsPackWithZeroPadding) {
         pixels.push_back(static_cast<unsigned char>((c * 7 + c / 3) % 2));
         text += static_cast<char>('0' + pixels.back()) + std::string(c % 5 == 4 ? " " : "");
       }
-      pbm_input input = memory_input(text);
-      int width = 0, rows = 0, format = 0;
-      pbm_readpbminit(input, &width, &rows, &format);
+      pbm_reader input = memory_input(text, kernels);
+      input.read_header();
       std::vector<unsigned char> row(static_cast<std::size_t>(cols), 0xEE);
-      const unsigned char* packed = pbm_readpbmrow_packed(input, row.data(), cols, format, kernels);
+      const unsigned char* packed = input.read_row(row.data());
       const std::vector<std::uint8_t> expected = pack_pixels_plainly(pixels.data(), cols);
       EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size()))
           << kernels.name << ", " << cols;
@@ -159,7 +160,7 @@ TEST(PbmRead, RawRowsUnpackWideRowsInPlace) {
 TEST(PbmRead, StopsAtTheEndOfTheFirstImage) {
   for (const std::string& first : {std::string("P1 2 1 01"), std::string("P4 2 1\n\x40")}) {
     const std::string bytes = first + "P1 1 1 1";
-    pbm_input input = memory_input(bytes);
+    pbm_reader input = memory_input(bytes);
     read_whole_image(input);
     EXPECT_EQ('P', next_byte(input.bytes)) << first;
   }
@@ -272,8 +273,8 @@ TEST(PmOpenr, ReadsRowsAcrossBufferRefills) {
       const std::string path = temporary_file(pbm + rest);
       for (const kernel_set* kernels :
            {static_cast<const kernel_set*>(nullptr), &best_kernel_set()}) {
-        pbm_input input = pm_openr(path.c_str());
-        const read_image got = read_whole_image(input, kernels);
+        pbm_reader input{pm_openr(path.c_str()), kernels ? *kernels : kernel_sets()[0]};
+        const read_image got = read_whole_image(input, kernels != nullptr);
         std::string unread;
         for (int c; (c = next_byte(input.bytes)) != EOF;)
           unread += static_cast<char>(c);
@@ -300,7 +301,7 @@ TEST(PmOpenr, DashIsStandardInputAndStaysOpen) {
   const int saved = dup(0);
   ASSERT_GE(saved, 0);
   dup2(open_for_reading(path), 0);
-  pbm_input input = pm_openr("-");
+  pbm_reader input{pm_openr("-"), kernel_sets()[0]};
   const std::string name = input.bytes.name;
   const read_image got = read_whole_image(input);
   pm_close(input);

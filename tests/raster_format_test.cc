@@ -1,4 +1,4 @@
-#include "raster/raster_format.h"
+#include "raster/raster_writer.h"
 
 #include <gtest/gtest.h>
 

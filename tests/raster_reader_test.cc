@@ -3,7 +3,7 @@
 // agrees with the character-at-a-time one.
 #include <gtest/gtest.h>
 
-#include "driver/decode.h"
+#include "conversion/decode.h"
 #include "raster/raster_reader.h"
 #include "support/captured_output.h"
 
@@ -15,12 +15,13 @@ struct decode_result {
 };
 
 decode_result decode_text(const std::string& text, const kernel_set& kernels = best_kernel_set()) {
-  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
-                                       text.size(), "doc.atk");
+  raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
+                                         text.size(), "doc.atk"),
+                       kernels};
   captured_output captured;
   decode_result result;
   try {
-    decode_rasters(input, captured.stream(), kernels);
+    decode_rasters(reader, captured.stream());
   } catch (const atkraster_error& error) {
     result.error = error.what();
   }

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/convert.h"
-#include "driver/decode.h"
+#include "conversion/encode.h"
+#include "conversion/decode.h"
 #include "imagelib/pbm.h"
-#include "raster/raster_format.h"
-#include "raster/row_encoder.h"
+#include "raster/raster_writer.h"
 #include "support/bitmap.h"
 #include "support/captured_output.h"
 #include "support/datastream_reader.h"
@@ -34,10 +33,11 @@ std::string encode_with(const kernel_set& kernels, const bitmap& image) {
 // Reads the PBM bytes through the image layer and encodes what it read, with
 // the program's own loop.
 std::string encode_through_layer(const std::string& pbm) {
-  pbm_input input = pbm_input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
-                                          pbm.size(), "memory");
+  pbm_reader reader{
+      input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()), pbm.size(), "memory"),
+      best_kernel_set()};
   captured_output captured;
-  convert_image(input, captured.stream(), best_kernel_set());
+  convert_image(reader, captured.stream());
   return captured.text();
 }
 
@@ -107,10 +107,11 @@ TEST(RoundTrip, WideImages) {
 }
 
 std::string decode_to_pbm(const std::string& datastream) {
-  byte_input input = input_from_memory(reinterpret_cast<const unsigned char*>(datastream.data()),
-                                       datastream.size(), "memory");
+  raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(datastream.data()),
+                                         datastream.size(), "memory"),
+                       best_kernel_set()};
   captured_output captured;
-  decode_rasters(input, captured.stream(), best_kernel_set());
+  decode_rasters(reader, captured.stream());
   return captured.text();
 }
 

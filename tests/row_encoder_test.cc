@@ -1,4 +1,4 @@
-#include "raster/row_encoder.h"
+#include "raster/raster_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "format/datastream.h"
-#include "kernels/run_code_table.h"
+#include "kernels/generic/run_code_table.h"
 #include "support/captured_output.h"
 
 namespace {

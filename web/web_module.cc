@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/program.h"
-#include "driver/convert.h"
-#include "driver/decode.h"
-#include "format/datastream.h"
+#include "conversion/decode.h"
+#include "conversion/encode.h"
+#include "format/packed_row.h"
 #include "imagelib/file_kinds.h"
 #include "imagelib/pbm.h"
 
@@ -47,7 +47,9 @@ class page_session {
   std::uintptr_t input_room(std::size_t size) {
     input_.resize(size);
     output_.clear();
-    // The output of either job is at most about twice the input.
+    // Room reserved once for the common case: a datastream is a little over
+    // twice a raw image at most. Decoding gives up to 20 bytes a character,
+    // and the string grows past the room then.
     output_.reserve(2 * size + output_stream::CAPACITY);
     return reinterpret_cast<std::uintptr_t>(input_.data());
   }
@@ -60,8 +62,8 @@ class page_session {
     val result = val::object();
     auto out = std::make_unique<output_stream>(output_);
     try {
-      pbm_input input = pbm_input_from_memory(input_.data(), input_.size(), name);
-      convert_image(input, *out, best_kernel_set());
+      pbm_reader reader{input_from_memory(input_.data(), input_.size(), name), best_kernel_set()};
+      convert_image(reader, *out);
       result.set("error", std::string());
     } catch (const atkraster_error& error) {
       result.set("error", message(error.what()));
@@ -79,12 +81,12 @@ class page_session {
     val result = val::object();
     val rasters = val::array();
     auto out = std::make_unique<output_stream>(output_);
-    byte_input input = input_from_memory(input_.data(), input_.size(), name);
+    raster_reader reader{input_from_memory(input_.data(), input_.size(), name), best_kernel_set()};
     bool started = false;
     raster_steps steps;
     steps.begin = [&](long long, const raster_object&) {
       started = true;
-      progress(static_cast<double>(input.next - input_.data()) / input_.size());
+      progress(static_cast<double>(reader.input.next - input_.data()) / input_.size());
       return out.get();
     };
     steps.end = [&](long long number, const raster_object& raster, std::int32_t rows_done,
@@ -94,7 +96,7 @@ class page_session {
       started = false;
     };
     try {
-      decode_each_raster(input, best_kernel_set(), steps);
+      decode_each_raster(reader, steps);
       result.set("error", std::string());
     } catch (const atkraster_error& error) {
       result.set("error", message(error.what()));

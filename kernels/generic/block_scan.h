@@ -100,7 +100,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
 // copying the digits of the lone bytes between in one go, with no branch that
 // depends on the data. The block's last byte never counts as lone, as the
 // next block may repeat it.
-ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, open_run& run,
+ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, run_state& run,
                                         const prepared_block& block, std::uint32_t count) {
   const std::uint64_t in_block =
       count == BLOCK ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
@@ -113,7 +113,7 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, open_run& run,
   // The open run goes on through the block's first repeats.
   const std::uint32_t done_at_start =
       stops == 0 ? count : static_cast<std::uint32_t>(std::countr_zero(stops));
-  run.count += done_at_start;
+  run.count += static_cast<std::int32_t>(done_at_start);
   std::uint64_t heads = starts & ~lone;
   if (heads == 0) return;
   std::uint32_t done = done_at_start;
@@ -135,37 +135,31 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, open_run& run,
     // The stop past the last byte is bit 64 - head - 1 of what follows head.
     const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
     const auto length = static_cast<std::uint32_t>(std::countr_zero(after_head)) + 1;
-    run = {length, block.bytes[1 + head]};
+    run = {static_cast<std::int32_t>(length), block.bytes[1 + head]};
     done = head + length;
   }
-  out.used = static_cast<std::size_t>(cursor - out.buffer);
+  commit_output(out, cursor);
 }
 
-// Blocks are prepared a few at a time and then scanned: copying digits just
-// written would wait for the stores to finish, and by the time a block is
-// scanned they have.
+// Copying digits just written would wait for the stores to finish; eight
+// blocks later they have.
 constexpr std::size_t BLOCKS_AHEAD = 8;
 
-// Scans the first `bytes` bytes of a packed row.
+// Scans the first `bytes` bytes of a packed row: the kernel set's
+// scan_packed_row.
 template <class F>
-ATKRASTER_ALWAYS_INLINE run_state scan_full_bytes(output_stream& out, const unsigned char* packed,
-                                                  std::size_t bytes) {
-  open_run run;
+run_state scan_packed_row(output_stream& out, const unsigned char* packed, std::size_t bytes) {
+  run_state run;
   prepared_block blocks[BLOCKS_AHEAD];
-  std::uint8_t byte_before = 0;
-  const std::size_t whole_blocks = bytes / BLOCK;
-  for (std::size_t first = 0; first < whole_blocks; first += BLOCKS_AHEAD) {
-    const std::size_t ready = std::min(BLOCKS_AHEAD, whole_blocks - first);
-    for (std::size_t b = 0; b < ready; ++b) {
-      prepare_block<F>(blocks[b], packed + BLOCK * (first + b), byte_before);
-      byte_before = blocks[b].masks.last_byte;
-    }
-    for (std::size_t b = 0; b < ready; ++b)
-      scan_block(out, run, blocks[b], BLOCK);
-  }
+  const std::uint8_t byte_before = scan_whole_blocks(
+      packed, bytes / BLOCK, blocks,
+      [](prepared_block& block, const unsigned char* at, std::uint8_t before) {
+        prepare_block<F>(block, at, before);
+      },
+      [&](const prepared_block& block) { scan_block(out, run, block, BLOCK); });
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
     prepare_short_block<F>(blocks[0], packed + (bytes - rest), rest, byte_before);
     scan_block(out, run, blocks[0], rest);
   }
-  return left_open(run);
+  return run;
 }

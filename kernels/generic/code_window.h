@@ -17,7 +17,7 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
   return masks;
 }
 
-// Plain codes, 64 characters at a time, while the input has characters past
+// The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has characters past
 // the window to read ahead and the codes fit the row:
 // where the codes start is found from masks of the whole window, so each
 // step waits on a bit scan rather than on the characters it decodes. A step
@@ -29,11 +29,9 @@ constexpr std::size_t WIDE_RUN_STORE = 32;
 static_assert(WIDE_RUN_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
 
 template <class F>
-ATKRASTER_ALWAYS_INLINE const unsigned char* decode_codes_by_window(const unsigned char* next,
-                                                                    const unsigned char* end,
-                                                                    std::uint8_t* packed,
-                                                                    std::size_t& filled_out,
-                                                                    std::size_t size) {
+const unsigned char* decode_codes(const unsigned char* next, const unsigned char* end,
+                                  std::uint8_t* packed, std::size_t& filled_out,
+                                  std::size_t size) {
   // `filled` is kept in a local: the row's byte stores could otherwise be
   // taken to change it, and each step would wait on reading it back.
   std::size_t filled = filled_out;

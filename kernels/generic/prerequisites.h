@@ -1,5 +1,5 @@
-// What the generic kernel headers use, included by every family's file
-// before its target region.
+// What the generic algorithm and the families' own use, included by every
+// family's file before its target region.
 #pragma once
 
 #include <algorithm>
@@ -12,10 +12,10 @@
 #include "common/output_stream.h"
 #include "common/whitespace.h"
 #include "format/datastream.h"
-#include "kernels/block.h"
-#include "kernels/fast_codes.h"
+#include "kernels/generic/block.h"
+#include "kernels/generic/fast_codes.h"
+#include "kernels/generic/run_code_table.h"
+#include "kernels/generic/run_writing.h"
+#include "kernels/generic/words.h"
 #include "kernels/kernel_set.h"
-#include "kernels/run_code_table.h"
-#include "kernels/run_writing.h"
 #include "kernels/target.h"
-#include "kernels/words.h"

@@ -7,15 +7,14 @@
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
-// A vector of characters at a time: the whole vector is stored as pixels,
+// The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as pixels,
 // and counted up to its first character other than a digit; if that
 // character is whitespace, the next vector starts after it.
 template <class F>
-ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_row(const unsigned char* chars, std::size_t count,
-                                                      unsigned char* pixels,
-                                                      std::size_t* filled_out, std::size_t wanted) {
+std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, unsigned char* pixels,
+                              std::size_t& filled_out, std::size_t wanted) {
   // A local count: the pixel stores could otherwise be taken to change it.
-  std::size_t filled = *filled_out;
+  std::size_t filled = filled_out;
   std::size_t i = 0;
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
@@ -27,17 +26,16 @@ ATKRASTER_ALWAYS_INLINE std::size_t convert_plain_row(const unsigned char* chars
     filled += first_other;
     i += std::min(first_other + 1, F::WIDTH);
   }
-  *filled_out = filled;
+  filled_out = filled;
   return i;
 }
 
-// Packs pixels[0..8 * bytes) into packed[0..bytes), leftmost pixel in the
+// The kernel set's pack: packs pixels[0..8 * bytes) into packed[0..bytes), leftmost pixel in the
 // high bit, a vector of packed bytes at a time; `packed` may be `pixels`
 // itself, as each step reads its pixels before it stores, and stores behind
 // them.
 template <class F>
-ATKRASTER_ALWAYS_INLINE void pack_row(const unsigned char* pixels, unsigned char* packed,
-                                      std::size_t bytes) {
+void pack_row(const unsigned char* pixels, unsigned char* packed, std::size_t bytes) {
   std::size_t k = 0;
   for (; k + F::WIDTH <= bytes; k += F::WIDTH)
     F::store(packed + k, F::pack(pixels + 8 * k));

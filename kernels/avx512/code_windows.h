@@ -8,28 +8,9 @@
 // squeezed together, and in the lane of each code its byte and count. A
 // step per code is then a bit scan and two stores: the lone bytes before
 // the code and the code's run.
-#pragma once
-
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
-#include "format/datastream.h"
-#include "kernels/avx512_vectors.h"
-#include "kernels/kernel_set.h"
-
-#if ATKRASTER_WITH_AVX512
-#include <immintrin.h>
-
-namespace code_windows_avx512 {
-
-using avx512_vectors::byte_vector;
-using avx512_vectors::bytes_of;
-using avx512_vectors::load;
-using avx512_vectors::make_bytes;
-using avx512_vectors::ONE_ON;
+//
+// Included by kernels/avx512/avx512.cc inside its namespace and target
+// region, after the family's vector layer; it includes nothing itself.
 
 // How many bytes the code starting with character c gives, 0 for
 // characters that start no code; and the value of c as a hex digit.
@@ -58,16 +39,16 @@ alignas(64) inline constexpr char_table NIBBLES = {
 // (avx512_vectors::ONE_ON picks lane i + 1).
 alignas(64) inline constexpr byte_vector TWO_ON = make_bytes([](int j) { return j + 2; });
 
-ATKRASTER_TARGET_AVX512 inline __m512i look_up(const char_table& table, __m512i chars) {
+inline __m512i look_up(const char_table& table, __m512i chars) {
   return _mm512_permutex2var_epi8(load(table[0]), chars, load(table[1]));
 }
 
-ATKRASTER_TARGET_AVX512 inline std::uint64_t between(__m512i chars, int low, int high) {
+inline std::uint64_t between(__m512i chars, int low, int high) {
   return _cvtmask64_u64(
       _mm512_cmple_epu8_mask(_mm512_sub_epi8(chars, bytes_of(low)), bytes_of(high - low)));
 }
 
-ATKRASTER_TARGET_AVX512 inline std::uint64_t hex_digits_in(__m512i chars) {
+inline std::uint64_t hex_digits_in(__m512i chars) {
   return between(chars, '0', '9') | between(chars, 'a', 'f');
 }
 
@@ -88,13 +69,13 @@ struct code_window {
 
 // Bit i set where an odd number of bits 0..i of x are: x's product with
 // all ones, carries dropped.
-ATKRASTER_TARGET_AVX512 inline std::uint64_t prefix_parity(std::uint64_t x) {
+inline std::uint64_t prefix_parity(std::uint64_t x) {
   const __m128i product =
       _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(x)), _mm_set1_epi64x(-1), 0);
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
-ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, unsigned skip,
+inline void read_window(const unsigned char* chars_at, unsigned skip,
                                                 code_window& window) {
   const __m512i chars = _mm512_loadu_si512(chars_at);
   const __m512i ahead = _mm512_loadu_si512(chars_at + 64);
@@ -145,7 +126,7 @@ ATKRASTER_TARGET_AVX512 inline void read_window(const unsigned char* chars_at, u
 
 // How many bytes the codes and lone bytes at the set bits of `codes` and
 // `pair_firsts` give.
-ATKRASTER_TARGET_AVX512 inline std::size_t bytes_of_tokens(const code_window& window,
+inline std::size_t bytes_of_tokens(const code_window& window,
                                                            std::uint64_t codes,
                                                            std::uint64_t pair_firsts) {
   const __m512i sums =
@@ -170,7 +151,7 @@ struct token_writer {
 // Writes the lone bytes before the next code and then its run, each with
 // one store of 32 bytes. With no code left, it writes the last lone bytes
 // and a run of none.
-ATKRASTER_TARGET_AVX512 inline void write_next_code(const code_window& window, token_writer& w,
+inline void write_next_code(const code_window& window, token_writer& w,
                                                     std::uint8_t* to) {
   const auto code_at = static_cast<unsigned>(_tzcnt_u64(w.codes));  // 64 for none
   w.codes = _blsr_u64(w.codes);
@@ -192,7 +173,7 @@ ATKRASTER_TARGET_AVX512 inline void write_next_code(const code_window& window, t
 // Returns how many bytes they were. Codes go four at a time, whether there
 // are that many or not: a window has anything from none to a dozen, and
 // steps with nothing to write cost less than a loop's mispredicted exit.
-ATKRASTER_TARGET_AVX512 inline std::size_t write_tokens(const code_window& window,
+inline std::size_t write_tokens(const code_window& window,
                                                         std::uint64_t codes,
                                                         std::uint64_t pair_firsts,
                                                         std::uint8_t* to) {
@@ -219,7 +200,7 @@ constexpr int WINDOWS_AHEAD = 8;
 // Reads up to WINDOWS_AHEAD windows from `at`, while the characters of two
 // windows are ready, up to and with the first that holds a stop. Returns how
 // many it read.
-ATKRASTER_TARGET_AVX512 inline int read_windows(const unsigned char* at, const unsigned char* end,
+inline int read_windows(const unsigned char* at, const unsigned char* end,
                                                 unsigned skip, code_window* windows) {
   int read = 0;
   while (read < WINDOWS_AHEAD && end - at >= DECODE_LOOKAHEAD) {
@@ -232,12 +213,12 @@ ATKRASTER_TARGET_AVX512 inline int read_windows(const unsigned char* at, const u
   return read;
 }
 
-// Plain codes, a window at a time, while the characters of two windows are
+// The family's decode_codes: plain codes, a window at a time, while the characters of two windows are
 // ready and the codes fit the row; stops before anything else. The windows
 // follow each other 64 characters apart, whatever their codes, so reading
 // one waits on nothing from the one before but how many characters of it
 // that one took.
-ATKRASTER_TARGET_AVX512 inline const unsigned char* decode_codes(const unsigned char* next,
+const unsigned char* decode_codes_at_once(const unsigned char* next,
                                                                  const unsigned char* end,
                                                                  std::uint8_t* packed,
                                                                  std::size_t& filled_out,
@@ -274,6 +255,3 @@ ATKRASTER_TARGET_AVX512 inline const unsigned char* decode_codes(const unsigned 
   return stop_at(next + skip);
 }
 
-}  // namespace code_windows_avx512
-
-#endif

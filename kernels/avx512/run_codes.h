@@ -7,29 +7,9 @@
 // characters squeezed together: a lone byte gives its two digits, a solid run
 // its letter, and a repeated run its prefix and first digit, with its second
 // digit in the lane of its second byte, which gives nothing else.
-#pragma once
-
-#include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
-
-#include "format/datastream.h"
-#include "kernels/avx512_vectors.h"
-#include "kernels/block.h"
-#include "kernels/run_writing.h"
-#include "kernels/target.h"
-
-#if ATKRASTER_WITH_AVX512
-#include <immintrin.h>
-
-namespace run_codes_avx512 {
-
-using avx512_vectors::byte_vector;
-using avx512_vectors::bytes_of;
-using avx512_vectors::EACH_INDEX;
-using avx512_vectors::load;
-using avx512_vectors::make_bytes;
+//
+// Included by kernels/avx512/avx512.cc inside its namespace and target
+// region, after the family's vector layer; it includes nothing itself.
 
 alignas(64) inline constexpr byte_vector NEXT_INDEX = make_bytes([](int j) {
   return j < 63 ? j + 1 : 63;
@@ -55,7 +35,7 @@ struct block_runs {
 // The lengths of the runs of the 64 bytes at `block` that start at the set
 // bits of `starts`: the starts are squeezed together, each lined up with the
 // next, and the next start spread back to the lane of its run's start.
-ATKRASTER_TARGET_AVX512 inline block_runs measure_block_runs(const std::uint8_t* block,
+inline block_runs measure_block_runs(const std::uint8_t* block,
                                                              std::uint64_t starts) {
   const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
   const __m512i next =
@@ -65,7 +45,7 @@ ATKRASTER_TARGET_AVX512 inline block_runs measure_block_runs(const std::uint8_t*
 
 // Which of the runs starting at the set bits of `written` are over
 // SHORT_RUN bytes, the longest that write_run_codes writes.
-ATKRASTER_TARGET_AVX512 inline std::uint64_t long_runs(const block_runs& runs,
+inline std::uint64_t long_runs(const block_runs& runs,
                                                        std::uint64_t written) {
   return _cvtmask64_u64(_mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)));
 }
@@ -73,7 +53,7 @@ ATKRASTER_TARGET_AVX512 inline std::uint64_t long_runs(const block_runs& runs,
 // Writes the codes of the runs starting at the set bits of `written`, all
 // short, out of those starting at the set bits of `starts`, and returns the
 // cursor after them. Writes up to 64 bytes past the codes.
-ATKRASTER_TARGET_AVX512 inline unsigned char* write_run_codes(unsigned char* cursor,
+inline unsigned char* write_run_codes(unsigned char* cursor,
                                                               const block_runs& runs,
                                                               std::uint64_t written,
                                                               std::uint64_t starts) {
@@ -121,7 +101,7 @@ struct packed_block {
 };
 
 // Takes the block's 64 bytes as loaded, `current`.
-ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void load_block(packed_block& block,
+ATKRASTER_ALWAYS_INLINE void load_packed_block(packed_block& block,
                                                                 __m512i current,
                                                                 std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
@@ -135,9 +115,9 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void load_block(packed_block& bl
       static_cast<std::uint8_t>(_mm_extract_epi8(_mm512_extracti32x4_epi32(current, 3), 15))};
 }
 
-// As load_block; a white block inside white space is only noted as one run
-// going on.
-ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void prepare_block(packed_block& block,
+// As load_packed_block; a white block inside white space is only noted as
+// one run going on.
+ATKRASTER_ALWAYS_INLINE void prepare_packed_block(packed_block& block,
                                                                    const unsigned char* packed,
                                                                    std::uint8_t byte_before) {
   const __m512i current = _mm512_loadu_si512(packed);
@@ -145,13 +125,13 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void prepare_block(packed_block&
     block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
     return;
   }
-  load_block(block, current, byte_before);
+  load_packed_block(block, current, byte_before);
 }
 
 // Writes the codes of the runs starting at the set bits of `written`, some
 // too long for the vector writer: those one by one between the others. Out
 // of line, as it is rare, and the common path runs faster without it.
-ATKRASTER_TARGET_AVX512 ATKRASTER_NEVER_INLINE inline unsigned char* write_runs_long_and_short(
+ATKRASTER_NEVER_INLINE inline unsigned char* write_runs_long_and_short(
     output_stream& out, unsigned char* cursor, const packed_block& block, const block_runs& found,
     std::uint64_t written, std::uint64_t longs, std::uint64_t bounds) {
   std::uint64_t rest = written;
@@ -172,7 +152,7 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_NEVER_INLINE inline unsigned char* write_runs_
       cursor += full + 1;
       continue;
     }
-    out.used = static_cast<std::size_t>(cursor - out.buffer);
+    commit_output(out, cursor);
     write_run(out, byte, length);
     cursor = reserve_block_room(out);
   }
@@ -183,13 +163,13 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_NEVER_INLINE inline unsigned char* write_runs_
 // them all at once: the open run is closed at the first start (taking in the
 // bytes before it), the runs between are written together, and the last run
 // stays open.
-ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out,
-                                                                      open_run& run,
+ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out,
+                                                                      run_state& run,
                                                                       const packed_block& block,
                                                                       std::uint32_t first) {
   const std::uint64_t starts = ~block.masks.repeats & (~std::uint64_t{0} << first);
   if (starts == 0) {
-    run.count += BLOCK - first;
+    run.count += static_cast<std::int32_t>(BLOCK - first);
     return;
   }
   const std::uint64_t continues = ~(starts >> first) & 1;
@@ -202,50 +182,36 @@ ATKRASTER_TARGET_AVX512 ATKRASTER_ALWAYS_INLINE void write_block_runs(output_str
 
   const auto first_end = static_cast<std::uint32_t>(
       std::countr_zero((bounds >> first >> 1) | (std::uint64_t{1} << 63)) + 1);
-  run.count += static_cast<std::uint32_t>(continues) * first_end;
+  run.count += static_cast<std::int32_t>(continues * first_end);
   unsigned char* cursor = close_run(out, reserve_block_room(out), run);
   if (const std::uint64_t longs = long_runs(found, written); longs == 0) {
     cursor = write_run_codes(cursor, found, written, bounds);
   } else {
     cursor = write_runs_long_and_short(out, cursor, block, found, written, longs, bounds);
   }
-  run = {static_cast<std::uint32_t>(BLOCK) - last_start, block.bytes[1 + last_start]};
-  out.used = static_cast<std::size_t>(cursor - out.buffer);
+  run = {static_cast<std::int32_t>(BLOCK - last_start), block.bytes[1 + last_start]};
+  commit_output(out, cursor);
 }
 
-// Blocks are loaded a few at a time and then written, which lets the
-// processor overlap the loading of one with the writing of another.
-constexpr std::size_t BLOCKS_AHEAD = 4;
+// How many blocks are loaded before the first of them is written.
+constexpr std::size_t PACKED_BLOCKS_AHEAD = 4;
 
 // The family's scan_packed_row. The row's last bytes, short of a block, are
 // the end of the block that ends with them: with the true bytes before them,
 // or, in a row shorter than a block, zeros, which an open run of 0x00 would
 // take in; the run state starts empty either way.
-ATKRASTER_TARGET_AVX512 inline run_state scan_packed_row(output_stream& out,
-                                                         const unsigned char* packed,
-                                                         std::size_t bytes) {
-  open_run run;
-  packed_block blocks[BLOCKS_AHEAD];
-  std::uint8_t byte_before = 0;
-  const std::size_t whole_blocks = bytes / BLOCK;
-  for (std::size_t first = 0; first < whole_blocks; first += BLOCKS_AHEAD) {
-    const std::size_t ready = std::min(BLOCKS_AHEAD, whole_blocks - first);
-    for (std::size_t b = 0; b < ready; ++b) {
-      prepare_block(blocks[b], packed + BLOCK * (first + b), byte_before);
-      byte_before = blocks[b].masks.last_byte;
-    }
-    for (std::size_t b = 0; b < ready; ++b)
-      write_block_runs(out, run, blocks[b], 0);
-  }
+run_state scan_packed_row_at_once(output_stream& out, const unsigned char* packed,
+                                  std::size_t bytes) {
+  run_state run;
+  packed_block blocks[PACKED_BLOCKS_AHEAD];
+  scan_whole_blocks(packed, bytes / BLOCK, blocks, prepare_packed_block,
+                    [&](const packed_block& block) { write_block_runs(out, run, block, 0); });
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
     alignas(64) std::uint8_t padded[BLOCK] = {};
     if (bytes < BLOCK) std::memcpy(padded + BLOCK - rest, packed, rest);
-    load_block(blocks[0], _mm512_loadu_si512(bytes < BLOCK ? padded : packed + bytes - BLOCK), 0);
+    load_packed_block(blocks[0],
+                      _mm512_loadu_si512(bytes < BLOCK ? padded : packed + bytes - BLOCK), 0);
     write_block_runs(out, run, blocks[0], BLOCK - rest);
   }
-  return left_open(run);
+  return run;
 }
-
-}  // namespace run_codes_avx512
-
-#endif

@@ -1,16 +1,8 @@
 // What the AVX-512 family's own algorithms share: vectors of 64 bytes made
 // when the program is compiled, and loading them.
-#pragma once
-
-#include <array>
-#include <cstdint>
-
-#include "kernels/target.h"
-
-#if ATKRASTER_WITH_AVX512
-#include <immintrin.h>
-
-namespace avx512_vectors {
+//
+// Included by kernels/avx512/avx512.cc inside its namespace and target
+// region, before the family's vector layer; it includes nothing itself.
 
 using byte_vector = std::array<std::uint8_t, 64>;
 
@@ -25,14 +17,11 @@ alignas(64) inline constexpr byte_vector EACH_INDEX = make_bytes([](int j) { ret
 // Lane i of a vector and the one after it side by side picks lane i + 1.
 alignas(64) inline constexpr byte_vector ONE_ON = make_bytes([](int j) { return j + 1; });
 
-ATKRASTER_TARGET_AVX512 inline __m512i load(const byte_vector& bytes) {
+inline __m512i load(const byte_vector& bytes) {
   return _mm512_load_si512(bytes.data());
 }
 
-ATKRASTER_TARGET_AVX512 inline __m512i bytes_of(int value) {
+inline __m512i bytes_of(int value) {
   return _mm512_set1_epi8(static_cast<char>(value));
 }
 
-}  // namespace avx512_vectors
-
-#endif

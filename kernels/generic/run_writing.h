@@ -8,15 +8,8 @@
 
 #include "common/output_stream.h"
 #include "format/run_code.h"
-#include "kernels/block.h"
-#include "kernels/kernel_set.h"
-#include "kernels/run_code_table.h"
-
-// The run open while a row is scanned.
-struct open_run {
-  std::uint32_t count = 0;
-  std::uint8_t byte = 0;
-};
+#include "kernels/generic/block.h"
+#include "kernels/generic/run_code_table.h"
 
 // Output for a block goes through a cursor into room reserved in the
 // stream's buffer: a block writes at most 3 characters for each of its up to
@@ -29,17 +22,14 @@ inline unsigned char* reserve_block_room(output_stream& out) {
 
 // Writes the open run's code at the cursor (nothing while no run is open) and
 // returns where the cursor goes on.
-inline unsigned char* close_run(output_stream& out, unsigned char* cursor, const open_run& run) {
-  if (run.count > SHORT_RUN) {  // long runs are rare: let write_run take the stream
-    out.used = static_cast<std::size_t>(cursor - out.buffer);
-    write_run(out, run.byte, run.count);
+inline unsigned char* close_run(output_stream& out, unsigned char* cursor, const run_state& run) {
+  const auto count = static_cast<std::uint32_t>(run.count);
+  if (count > SHORT_RUN) {  // long runs are rare: let write_run take the stream
+    commit_output(out, cursor);
+    write_run(out, run.byte, count);
     return reserve_block_room(out);
   }
-  const run_code& code = short_run_code(run.byte, run.count);
+  const run_code& code = short_run_code(run.byte, count);
   std::memcpy(cursor, &code, sizeof code);
   return cursor + code.length;
-}
-
-inline run_state left_open(const open_run& run) {
-  return {static_cast<std::int32_t>(run.count), run.byte};
 }

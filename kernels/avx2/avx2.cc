@@ -94,14 +94,7 @@ struct avx2_family {
   }
 };
 
-// The generic steps first: the algorithms after them use them.
-// clang-format off
-#include "kernels/generic/vector_steps.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/generic/block_scan.h"
-#include "kernels/generic/code_window.h"
-#include "kernels/generic/entries.h"
-// clang-format on
+#include "kernels/generic/algorithm.h"
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "driver/extract.h"
+#include "conversion/extract.h"
 
 #include <memory>
 
@@ -12,8 +12,7 @@ std::string raster_file_name(const std::string& root, long long number) {
   return root + "-" + digits + ".pbm";
 }
 
-bool extract_rasters(byte_input& input, const std::string& root, const kernel_set& kernels,
-                     damage_report report) {
+bool extract_rasters(raster_reader& reader, const std::string& root, damage_report report) {
   const auto out = std::make_unique<output_stream>(-1);
   std::unique_ptr<output_file> file;
   raster_steps steps;
@@ -39,13 +38,5 @@ bool extract_rasters(byte_input& input, const std::string& root, const kernel_se
     }
     file.reset();
   };
-  return decode_each_raster(input, kernels, steps);
-}
-
-bool extract(const std::string& file, const std::string& root, const kernel_set& kernels,
-             damage_report report) {
-  byte_input input = open_input(file.c_str());
-  const bool all_whole = extract_rasters(input, root, kernels, report);
-  close_input(input);
-  return all_whole;
+  return decode_each_raster(reader, steps);
 }

@@ -2,8 +2,8 @@
 // and compresses (VBMI, VBMI2) and bit-matrix products (GFNI): Ice Lake, Zen
 // 4 and later. Chosen when the program runs, so each function carries its
 // own target. The family packs rows with the generic code; it reads plain
-// rows (avx512_plain_rows.h), encodes (avx512_run_codes.h) and decodes
-// (avx512_code_windows.h) with algorithms of its own.
+// rows (plain_rows.h), encodes (run_codes.h) and decodes (code_windows.h)
+// with algorithms of its own, each included here after the vector layer.
 #include "kernels/target.h"
 
 #if ATKRASTER_WITH_AVX512
@@ -15,15 +15,12 @@
 
 #include <immintrin.h>
 
-#include "kernels/avx512_code_windows.h"
-#include "kernels/avx512_run_codes.h"
-#include "kernels/avx512_vectors.h"
 #include "kernels/generic/prerequisites.h"
 
 ATKRASTER_TARGET_REGION(ATKRASTER_AVX512_TARGET)
 namespace {
 
-using avx512_vectors::bytes_of;
+#include "kernels/avx512/vectors.h"
 
 struct avx512_family {
   using vec = __m512i;
@@ -65,28 +62,21 @@ struct avx512_family {
   }
 };
 
-// The generic steps the family uses.
 // clang-format off
-#include "kernels/generic/vector_steps.h"
-#include "kernels/generic/row_reading.h"
-#include "kernels/avx512_plain_rows.h"
+#include "kernels/generic/algorithm.h"
+#include "kernels/avx512/plain_rows.h"
+#include "kernels/avx512/run_codes.h"
+#include "kernels/avx512/code_windows.h"
 // clang-format on
-
-void pack_by_bit_matrices(const unsigned char* pixels, unsigned char* packed, std::size_t bytes) {
-  pack_row<avx512_family>(pixels, packed, bytes);
-}
-
-const unsigned char* decode_codes_by_windows(const unsigned char* chars, const unsigned char* end,
-                                             std::uint8_t* packed, std::size_t* filled,
-                                             std::size_t size) {
-  return code_windows_avx512::decode_codes(chars, end, packed, *filled, size);
-}
 
 }  // namespace
 
 kernel_set avx512_kernel_set() {
-  return {"avx512", convert_plain_by_compress, pack_by_bit_matrices,
-          run_codes_avx512::scan_packed_row, decode_codes_by_windows};
+  return {.name = "avx512",
+          .convert_plain = convert_plain_by_compress,
+          .pack = pack_row<avx512_family>,
+          .scan_packed_row = scan_packed_row_at_once,
+          .decode_codes = decode_codes_at_once};
 }
 ATKRASTER_END_TARGET_REGION
 #endif

@@ -4,14 +4,14 @@
 // drops out. Where the row ends inside the vector, the characters up to its
 // last pixel are taken.
 //
-// Included by kernels/avx512.cc inside its namespace and target region, after
-// the generic steps; it includes nothing itself.
+// Included by kernels/avx512/avx512.cc inside its namespace and target
+// region, after the family's vector layer; it includes nothing itself.
 
 std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t count,
-                                      unsigned char* pixels, std::size_t* filled_out,
+                                      unsigned char* pixels, std::size_t& filled_out,
                                       std::size_t wanted) {
   // A local count: the pixel stores could otherwise be taken to change it.
-  std::size_t filled = *filled_out;
+  std::size_t filled = filled_out;
   std::size_t i = 0;
   while (i + 64 <= count && filled < wanted) {
     const __m512i v = _mm512_loadu_si512(chars + i);
@@ -34,6 +34,6 @@ std::size_t convert_plain_by_compress(const unsigned char* chars, std::size_t co
     filled += pixel_count;
     i += took;
   }
-  *filled_out = filled;
+  filled_out = filled;
   return i;
 }

@@ -1,8 +1,8 @@
-#include "driver/list.h"
+#include "conversion/listing.h"
 
 #include <cstdio>
 
-#include "driver/decode.h"
+#include "conversion/decode.h"
 #include "format/datastream.h"
 
 namespace {
@@ -65,7 +65,7 @@ void put_raster(output_stream& out, long long number, const raster_object& raste
 
 // The headings go out with the first raster: an input with none, refused,
 // leaves standard output empty.
-bool list_rasters(byte_input& input, output_stream& out, const kernel_set& kernels) {
+bool list_rasters(raster_reader& reader, output_stream& out) {
   const std::string headings[6] = {"raster", "line", "id", "width", "height", "status"};
   raster_steps steps;
   steps.begin = [](long long, const raster_object&) -> output_stream* { return nullptr; };
@@ -74,12 +74,5 @@ bool list_rasters(byte_input& input, output_stream& out, const kernel_set& kerne
     if (number == 1) put_line(out, headings, "details");
     put_raster(out, number, raster, fault);
   };
-  return decode_each_raster(input, kernels, steps);
-}
-
-bool list(const std::string& file, output_stream& out, const kernel_set& kernels) {
-  byte_input input = open_input(file.c_str());
-  const bool all_whole = list_rasters(input, out, kernels);
-  close_input(input);
-  return all_whole;
+  return decode_each_raster(reader, steps);
 }
