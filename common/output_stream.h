@@ -58,6 +58,12 @@ inline unsigned char* output_room(output_stream& out, std::size_t count) {
   return out.buffer + out.used;
 }
 
+// Drops the buffered bytes unwritten: for measuring the work that fills a
+// buffer without the writes that empty it.
+inline void discard_output(output_stream& out) {
+  out.used = 0;
+}
+
 // Makes the bytes written into the room, up to `end`, part of the stream.
 inline void commit_output(output_stream& out, const unsigned char* end) {
   out.used = static_cast<std::size_t>(end - out.buffer);

@@ -56,7 +56,8 @@ bool decode_each_raster(raster_reader& reader, const raster_steps& steps) {
       started = true;
       ++number;
       std::optional<pbm_writer> writer;
-      if (output_stream* out = steps.begin(number, raster); out != nullptr) writer.emplace(pbm_writer{*out});
+      if (output_stream* out = steps.begin(number, raster); out != nullptr)
+        writer.emplace(pbm_writer{*out});
       decode_raster(reader, raster, writer ? &*writer : nullptr, rows_done);
       steps.end(number, raster, rows_done, nullptr);
     } catch (const raster_error& error) {

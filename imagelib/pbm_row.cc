@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void fail_bad_character(const pbm_reader& reader, int c) {
   fail(reader, "unexpected " + describe_character(c) + " in " + next_row_name(reader) +
-                  " (a plain PBM row holds only '0' and '1')");
+                   " (a plain PBM row holds only '0' and '1')");
 }
 
 // The vector loop takes what it can straight from the input buffer; one

@@ -23,7 +23,7 @@ std::string pbm_cut_header(int cols, int declared_rows, int rows) {
 unsigned char* pbm_writer::row_room(std::size_t slack) {
   const std::size_t bytes = packed_size(cols);
   room = cols <= 0 || bytes + slack > output_stream::CAPACITY ? nullptr
-                                                               : output_room(out, bytes + slack);
+                                                              : output_room(out, bytes + slack);
   return room;
 }
 

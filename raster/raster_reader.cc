@@ -157,7 +157,7 @@ void expect_closing_brace(raster_reader& reader, const std::string& what) {
 bool skip_to_begin(raster_reader& reader) {
   byte_input& input = reader.input;
   constexpr std::size_t rest_length = sizeof RASTER_BEGIN_TEXT - 2;  // after the backslash
-  std::size_t backslashes = 0;                                // just taken, one after another
+  std::size_t backslashes = 0;  // just taken, one after another
   for (;;) {
     if (input.next == input.end && !fill_buffer(input)) {
       if (input.read_error != 0) fail_found(reader, "");

@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "support/bitmap.h"
 #include "tests/test_files.h"
@@ -315,6 +317,33 @@ TEST(PmOpenr, DashIsStandardInputAndStaysOpen) {
   EXPECT_EQ("10", got.pixels);
   EXPECT_EQ("P4 1 1\n\x80",
             std::string(rest, static_cast<std::size_t>(std::max<std::int64_t>(got_rest, 0))));
+}
+
+// An input closes its file when it goes, a fault or not, and only once: the
+// input it was moved from must not close the file that next takes its
+// number.
+TEST(PmOpenr, TheInputClosesItsFileOnce) {
+  const std::string path = temporary_file("P7 not a PBM image");
+  unsigned char byte = 0;
+#ifndef _WIN32  // Windows' C library ends the process on a read of a closed file
+  int fd = -1;
+  try {
+    pbm_reader reader{pm_openr(path.c_str()), kernel_sets()[0]};
+    fd = reader.bytes.fd;
+    reader.read_header();
+    ADD_FAILURE() << "took a P7 image";
+  } catch (const pbm_error&) {
+  }
+  EXPECT_EQ(-1, read_some(fd, &byte, 1)) << "a fault left the file open";
+#endif
+  std::optional<byte_input> first(open_input(path.c_str()));
+  { byte_input second = std::move(*first); }
+  byte_input other = open_input(path.c_str());
+  first.reset();
+  EXPECT_EQ(1, read_some(other.fd, &byte, 1)) << "the moved-from input closed another's file";
+  EXPECT_EQ('P', byte);
+  close_input(other);
+  remove_file(path);
 }
 
 }  // namespace

@@ -75,8 +75,7 @@ inline std::uint64_t prefix_parity(std::uint64_t x) {
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
 }
 
-inline void read_window(const unsigned char* chars_at, unsigned skip,
-                                                code_window& window) {
+inline void read_window(const unsigned char* chars_at, unsigned skip, code_window& window) {
   const __m512i chars = _mm512_loadu_si512(chars_at);
   const __m512i ahead = _mm512_loadu_si512(chars_at + 64);
   const std::uint64_t taken = ~std::uint64_t{0} << skip;
@@ -126,9 +125,8 @@ inline void read_window(const unsigned char* chars_at, unsigned skip,
 
 // How many bytes the codes and lone bytes at the set bits of `codes` and
 // `pair_firsts` give.
-inline std::size_t bytes_of_tokens(const code_window& window,
-                                                           std::uint64_t codes,
-                                                           std::uint64_t pair_firsts) {
+inline std::size_t bytes_of_tokens(const code_window& window, std::uint64_t codes,
+                                   std::uint64_t pair_firsts) {
   const __m512i sums =
       _mm512_sad_epu8(_mm512_maskz_mov_epi8(codes, window.counts), _mm512_setzero_si512());
   return static_cast<std::size_t>(_mm512_reduce_add_epi64(sums)) +
@@ -151,8 +149,7 @@ struct token_writer {
 // Writes the lone bytes before the next code and then its run, each with
 // one store of 32 bytes. With no code left, it writes the last lone bytes
 // and a run of none.
-inline void write_next_code(const code_window& window, token_writer& w,
-                                                    std::uint8_t* to) {
+inline void write_next_code(const code_window& window, token_writer& w, std::uint8_t* to) {
   const auto code_at = static_cast<unsigned>(_tzcnt_u64(w.codes));  // 64 for none
   w.codes = _blsr_u64(w.codes);
   const auto lone_before =
@@ -173,10 +170,8 @@ inline void write_next_code(const code_window& window, token_writer& w,
 // Returns how many bytes they were. Codes go four at a time, whether there
 // are that many or not: a window has anything from none to a dozen, and
 // steps with nothing to write cost less than a loop's mispredicted exit.
-inline std::size_t write_tokens(const code_window& window,
-                                                        std::uint64_t codes,
-                                                        std::uint64_t pair_firsts,
-                                                        std::uint8_t* to) {
+inline std::size_t write_tokens(const code_window& window, std::uint64_t codes,
+                                std::uint64_t pair_firsts, std::uint8_t* to) {
   token_writer w{codes, pair_firsts};
   do {
     for (int k = 0; k < 4; ++k)
@@ -200,8 +195,8 @@ constexpr int WINDOWS_AHEAD = 8;
 // Reads up to WINDOWS_AHEAD windows from `at`, while the characters of two
 // windows are ready, up to and with the first that holds a stop. Returns how
 // many it read.
-inline int read_windows(const unsigned char* at, const unsigned char* end,
-                                                unsigned skip, code_window* windows) {
+inline int read_windows(const unsigned char* at, const unsigned char* end, unsigned skip,
+                        code_window* windows) {
   int read = 0;
   while (read < WINDOWS_AHEAD && end - at >= DECODE_LOOKAHEAD) {
     code_window& window = windows[read++];
@@ -213,16 +208,13 @@ inline int read_windows(const unsigned char* at, const unsigned char* end,
   return read;
 }
 
-// The family's decode_codes: plain codes, a window at a time, while the characters of two windows are
-// ready and the codes fit the row; stops before anything else. The windows
-// follow each other 64 characters apart, whatever their codes, so reading
-// one waits on nothing from the one before but how many characters of it
-// that one took.
-const unsigned char* decode_codes_at_once(const unsigned char* next,
-                                                                 const unsigned char* end,
-                                                                 std::uint8_t* packed,
-                                                                 std::size_t& filled_out,
-                                                                 std::size_t size) {
+// The family's decode_codes: plain codes, a window at a time, while the characters of two windows
+// are ready and the codes fit the row; stops before anything else. The windows follow each other 64
+// characters apart, whatever their codes, so reading one waits on nothing from the one before but
+// how many characters of it that one took.
+const unsigned char* decode_codes_at_once(const unsigned char* next, const unsigned char* end,
+                                          std::uint8_t* packed, std::size_t& filled_out,
+                                          std::size_t size) {
   std::size_t filled = filled_out;
   unsigned skip = 0;
   const auto stop_at = [&](const unsigned char* at) {
@@ -254,4 +246,3 @@ const unsigned char* decode_codes_at_once(const unsigned char* next,
   }
   return stop_at(next + skip);
 }
-

@@ -35,8 +35,7 @@ struct block_runs {
 // The lengths of the runs of the 64 bytes at `block` that start at the set
 // bits of `starts`: the starts are squeezed together, each lined up with the
 // next, and the next start spread back to the lane of its run's start.
-inline block_runs measure_block_runs(const std::uint8_t* block,
-                                                             std::uint64_t starts) {
+inline block_runs measure_block_runs(const std::uint8_t* block, std::uint64_t starts) {
   const __m512i start = _mm512_maskz_compress_epi8(starts, load(EACH_INDEX));
   const __m512i next =
       _mm512_maskz_expand_epi8(starts, _mm512_permutexvar_epi8(load(NEXT_INDEX), start));
@@ -45,18 +44,15 @@ inline block_runs measure_block_runs(const std::uint8_t* block,
 
 // Which of the runs starting at the set bits of `written` are over
 // SHORT_RUN bytes, the longest that write_run_codes writes.
-inline std::uint64_t long_runs(const block_runs& runs,
-                                                       std::uint64_t written) {
+inline std::uint64_t long_runs(const block_runs& runs, std::uint64_t written) {
   return _cvtmask64_u64(_mm512_mask_cmpgt_epu8_mask(written, runs.length, bytes_of(SHORT_RUN)));
 }
 
 // Writes the codes of the runs starting at the set bits of `written`, all
 // short, out of those starting at the set bits of `starts`, and returns the
 // cursor after them. Writes up to 64 bytes past the codes.
-inline unsigned char* write_run_codes(unsigned char* cursor,
-                                                              const block_runs& runs,
-                                                              std::uint64_t written,
-                                                              std::uint64_t starts) {
+inline unsigned char* write_run_codes(unsigned char* cursor, const block_runs& runs,
+                                      std::uint64_t written, std::uint64_t starts) {
   const __m512i length = runs.length;
   const __m512i value = runs.value;
   const __m512i digit_of =
@@ -101,9 +97,8 @@ struct packed_block {
 };
 
 // Takes the block's 64 bytes as loaded, `current`.
-ATKRASTER_ALWAYS_INLINE void load_packed_block(packed_block& block,
-                                                                __m512i current,
-                                                                std::uint8_t byte_before) {
+ATKRASTER_ALWAYS_INLINE void load_packed_block(packed_block& block, __m512i current,
+                                               std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
   _mm512_storeu_si512(block.bytes + 1, current);
   const __m512i before = _mm512_permutex2var_epi8(bytes_of(byte_before), load(ONE_BACK), current);
@@ -117,9 +112,8 @@ ATKRASTER_ALWAYS_INLINE void load_packed_block(packed_block& block,
 
 // As load_packed_block; a white block inside white space is only noted as
 // one run going on.
-ATKRASTER_ALWAYS_INLINE void prepare_packed_block(packed_block& block,
-                                                                   const unsigned char* packed,
-                                                                   std::uint8_t byte_before) {
+ATKRASTER_ALWAYS_INLINE void prepare_packed_block(packed_block& block, const unsigned char* packed,
+                                                  std::uint8_t byte_before) {
   const __m512i current = _mm512_loadu_si512(packed);
   if (byte_before == 0 && _mm512_test_epi8_mask(current, current) == 0) {
     block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
@@ -163,10 +157,8 @@ ATKRASTER_NEVER_INLINE inline unsigned char* write_runs_long_and_short(
 // them all at once: the open run is closed at the first start (taking in the
 // bytes before it), the runs between are written together, and the last run
 // stays open.
-ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out,
-                                                                      run_state& run,
-                                                                      const packed_block& block,
-                                                                      std::uint32_t first) {
+ATKRASTER_ALWAYS_INLINE void write_block_runs(output_stream& out, run_state& run,
+                                              const packed_block& block, std::uint32_t first) {
   const std::uint64_t starts = ~block.masks.repeats & (~std::uint64_t{0} << first);
   if (starts == 0) {
     run.count += static_cast<std::int32_t>(BLOCK - first);

@@ -24,4 +24,3 @@ inline __m512i load(const byte_vector& bytes) {
 inline __m512i bytes_of(int value) {
   return _mm512_set1_epi8(static_cast<char>(value));
 }
-

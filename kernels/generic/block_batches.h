@@ -7,9 +7,9 @@
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
-// Prepares and writes `whole_blocks` blocks from `packed`, AHEAD at a time: prepare(block, bytes, byte_before), then write(block). A block type
-// keeps its last byte in masks.last_byte, the next block's byte before.
-// Returns the last block's last byte (0 for none).
+// Prepares and writes `whole_blocks` blocks from `packed`, AHEAD at a time: prepare(block, bytes,
+// byte_before), then write(block). A block type keeps its last byte in masks.last_byte, the next
+// block's byte before. Returns the last block's last byte (0 for none).
 template <class Block, std::size_t AHEAD, class Prepare, class Write>
 ATKRASTER_ALWAYS_INLINE std::uint8_t scan_whole_blocks(const unsigned char* packed,
                                                        std::size_t whole_blocks,

@@ -17,21 +17,18 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
   return masks;
 }
 
-// The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has characters past
-// the window to read ahead and the codes fit the row:
-// where the codes start is found from masks of the whole window, so each
-// step waits on a bit scan rather than on the characters it decodes. A step
-// takes the lone bytes before the next character that is not a digit, and
-// then that code, a solid run or a repeated byte, written with a store of
-// 32 bytes; or, with no code left in the window, 16 lone bytes. Anything
-// else goes back to the caller.
+// The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has
+// characters past the window to read ahead and the codes fit the row: where the codes start is
+// found from masks of the whole window, so each step waits on a bit scan rather than on the
+// characters it decodes. A step takes the lone bytes before the next character that is not a digit,
+// and then that code, a solid run or a repeated byte, written with a store of 32 bytes; or, with no
+// code left in the window, 16 lone bytes. Anything else goes back to the caller.
 constexpr std::size_t WIDE_RUN_STORE = 32;
 static_assert(WIDE_RUN_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
 
 template <class F>
 const unsigned char* decode_codes(const unsigned char* next, const unsigned char* end,
-                                  std::uint8_t* packed, std::size_t& filled_out,
-                                  std::size_t size) {
+                                  std::uint8_t* packed, std::size_t& filled_out, std::size_t size) {
   // `filled` is kept in a local: the row's byte stores could otherwise be
   // taken to change it, and each step would wait on reading it back.
   std::size_t filled = filled_out;

@@ -7,9 +7,9 @@
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
-// The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as pixels,
-// and counted up to its first character other than a digit; if that
-// character is whitespace, the next vector starts after it.
+// The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as
+// pixels, and counted up to its first character other than a digit; if that character is
+// whitespace, the next vector starts after it.
 template <class F>
 std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, unsigned char* pixels,
                               std::size_t& filled_out, std::size_t wanted) {
