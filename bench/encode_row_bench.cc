@@ -81,10 +81,9 @@ void read_rows(benchmark::State& state) {
   auto row = pm_allocrow(image.cols, 1);
   const kernel_set& kernels = best_kernel_set();
   for (auto _ : state) {
-    pbm_reader reader{
-        input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                          "memory"),
-        kernels};
+    pbm_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        bytes.size(), "memory"),
+                      kernels};
     const pbm_header& header = reader.read_header();
     for (int r = 0; r < header.rows; ++r)
       benchmark::DoNotOptimize(reader.read_row(row.get()));

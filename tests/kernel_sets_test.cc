@@ -14,9 +14,9 @@
 #include "format/datastream.h"
 #include "format/run_code.h"
 #include "imagelib/pbm.h"
+#include "kernels/generic/words.h"
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
-#include "kernels/generic/words.h"
 #include "raster/raster_writer.h"
 #include "support/bitmap.h"
 #include "support/captured_output.h"
@@ -329,8 +329,8 @@ TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
   counted = {};
   const std::string plain = "P1 2000 1\n" + plain_characters(random, pixels);
   pbm_reader input{input_from_memory(reinterpret_cast<const unsigned char*>(plain.data()),
-                                      plain.size(), "plain.pbm"),
-                    counting};
+                                     plain.size(), "plain.pbm"),
+                   counting};
   input.read_header();
   std::vector<unsigned char> row(2000);
   input.read_row(row.data());

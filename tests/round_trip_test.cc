@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion/encode.h"
 #include "conversion/decode.h"
+#include "conversion/encode.h"
 #include "imagelib/pbm.h"
 #include "raster/raster_writer.h"
 #include "support/bitmap.h"
