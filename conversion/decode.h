@@ -26,13 +26,12 @@ class no_raster_error : public raster_error {
 // no_raster_error if there was no raster object.
 void decode_rasters(raster_reader& reader, output_stream& out);
 
-// Decodes the rows of `raster`, whose start was just read, and reads its end
-// line: through `writer` as a raw PBM image (the header, then each row as
+// Decodes the rows of the reader's raster, whose start was just read, and
+// reads its end line: through `writer` as a raw PBM image (the header, then each row as
 // soon as it is whole), or, without one, only to check them. The row is
 // allocated before anything of the image is written. Throws raster_error at
 // a fault, `rows_done` then saying how many rows went out whole.
-void decode_raster(raster_reader& reader, const raster_object& raster, pbm_writer* writer,
-                   std::int32_t& rows_done);
+void decode_raster(raster_reader& reader, pbm_writer* writer, std::int32_t& rows_done);
 
 // What decode_each_raster does with each raster, numbered from 1 in
 // document order, every begin line counted.

@@ -22,6 +22,10 @@ constexpr std::size_t SHOWN_WORD = 20;
   throw raster_error(reader.input.name, "line " + std::to_string(line) + ": " + what);
 }
 
+[[noreturn]] void fail_at_line(const raster_reader& reader, const std::string& what) {
+  fail_at(reader, reader.line, what);
+}
+
 int next_char(raster_reader& reader) {
   const int c = next_byte(reader.input);
   if (c == '\n') ++reader.line;
@@ -259,38 +263,35 @@ std::string subraster_text(const raster_object& raster) {
   return text;
 }
 
-void fail_at_line(const raster_reader& reader, const std::string& what) {
-  fail_at(reader, reader.line, what);
+void raster_reader::fail(const std::string& what) const {
+  fail_at_line(*this, what);
 }
 
-bool read_raster_start(raster_reader& reader, raster_object& raster) {
+bool raster_reader::read_start() {
   raster = raster_object{};
-  if (!skip_to_begin(reader)) return false;
-  raster.begin_line = reader.line;
-  raster.id = read_id(reader, "object id");
-  expect_closing_brace(reader, "after the object id");
-  read_raster_header(reader, raster);
+  if (!skip_to_begin(*this)) return false;
+  raster.begin_line = line;
+  raster.id = read_id(*this, "object id");
+  expect_closing_brace(*this, "after the object id");
+  read_raster_header(*this, raster);
   return true;
 }
 
-void read_raster_row(raster_reader& reader, const raster_object& raster, std::int32_t row,
-                     std::uint8_t* packed) {
+void raster_reader::read_row(std::int32_t row, std::uint8_t* packed) {
   const std::size_t size = packed_size(raster.cols);
   std::size_t filled = 0;
   const auto fill = [&](std::uint8_t byte, std::size_t count) {
     if (count > size - filled)
-      fail_at_line(reader, "a run passes the end of " + row_name(row, raster.rows));
+      fail_at_line(*this, "a run passes the end of " + row_name(row, raster.rows));
     std::memset(packed + filled, byte, count);
     filled += count;
   };
   for (;;) {
     // The kernels are worth starting only at a code.
-    if (reader.input.next != reader.input.end &&
-        CODE_MEANINGS[*reader.input.next].kind >= code_kind::digit)
-      reader.input.next =
-          reader.kernels.decode_codes(reader.input.next, reader.input.end, packed, filled, size);
-    const int c = next_char(reader);
-    if (c == EOF) fail_found(reader, row_name(row, raster.rows) + " is cut short");
+    if (input.next != input.end && CODE_MEANINGS[*input.next].kind >= code_kind::digit)
+      input.next = kernels.decode_codes(input.next, input.end, packed, filled, size);
+    const int c = next_char(*this);
+    if (c == EOF) fail_found(*this, row_name(row, raster.rows) + " is cut short");
     const code_meaning meaning = CODE_MEANINGS[static_cast<unsigned char>(c)];
     switch (meaning.kind) {
       case code_kind::space:
@@ -302,33 +303,33 @@ void read_raster_row(raster_reader& reader, const raster_object& raster, std::in
         fill(0xFF, meaning.value);
         break;
       case code_kind::repeat: {
-        const int high = next_digit(reader, raster, row);
-        fill(static_cast<std::uint8_t>(high << 4 | next_digit(reader, raster, row)), meaning.value);
+        const int high = next_digit(*this, raster, row);
+        fill(static_cast<std::uint8_t>(high << 4 | next_digit(*this, raster, row)), meaning.value);
         break;
       }
       case code_kind::digit:
-        fill(static_cast<std::uint8_t>(meaning.value << 4 | next_digit(reader, raster, row)), 1);
+        fill(static_cast<std::uint8_t>(meaning.value << 4 | next_digit(*this, raster, row)), 1);
         break;
       case code_kind::row_end:
         if (filled != size)
-          fail_at_line(reader, row_name(row, raster.rows) +
-                                   " ends short: " + std::to_string(filled) + " of " +
-                                   std::to_string(size) + " bytes");
+          fail_at_line(*this, row_name(row, raster.rows) +
+                                  " ends short: " + std::to_string(filled) + " of " +
+                                  std::to_string(size) + " bytes");
         return;
       case code_kind::bad:
-        give_back_char(reader, c);
-        fail_at_line(reader,
+        give_back_char(*this, c);
+        fail_at_line(*this,
                      "unknown code " + describe_character(c) + " in " + row_name(row, raster.rows));
     }
   }
 }
 
-void read_raster_end(raster_reader& reader, const raster_object& raster) {
+void raster_reader::read_end() {
   const std::string what = "the end line " + std::string(RASTER_END_TEXT) + " " + raster.id + "}";
-  expect_text(reader, RASTER_END_TEXT, what);
-  const std::string id = read_id(reader, "end line's object id");
+  expect_text(*this, RASTER_END_TEXT, what);
+  const std::string id = read_id(*this, "end line's object id");
   if (id != raster.id)
-    fail_at_line(reader,
+    fail_at_line(*this,
                  "end line's object id " + id + " differs from the begin line's " + raster.id);
-  expect_closing_brace(reader, "after the end line's object id");
+  expect_closing_brace(*this, "after the end line's object id");
 }

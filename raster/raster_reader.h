@@ -33,15 +33,6 @@ class raster_error : public atkraster_error {
   std::string fault_;
 };
 
-// Reads the raster objects of one input in order: raster_reader
-// reader{open_input(name), kernels}, then, for each object, its start, its
-// rows and its end.
-struct raster_reader {
-  byte_input input;
-  const kernel_set& kernels;  // whose decode_codes takes the rows' plain codes
-  long long line = 1;         // of the next character, counting line feeds
-};
-
 // What a raster object's begin line, raster header and bits line declare, as
 // far as they have been read; -1 for what has not. The bitmap is always cols
 // by rows; the subraster is checked to lie inside it.
@@ -55,21 +46,32 @@ struct raster_object {
   std::int32_t rows = -1;
 };
 
-// Skips to the next raster object and reads its begin line, raster header
-// and bits line into `raster` (a fresh one). Returns false if the input ends
-// first. On a fault, `raster` holds what was read before it.
-bool read_raster_start(raster_reader& reader, raster_object& raster);
+// Reads the raster objects of one input in order: raster_reader
+// reader{open_input(name), kernels}, then, for each object, read_start,
+// read_row for each row and read_end. A fault in one leaves the reader where
+// it was found, and read_start goes on to the next object.
+struct raster_reader {
+  byte_input input;
+  const kernel_set& kernels;  // whose decode_codes takes the rows' plain codes
+  long long line = 1;         // of the next character, counting line feeds
+  raster_object raster{};     // the object being read
 
-// Decodes row `row` (from 0) into (cols + 7) / 8 packed bytes, the leftmost
-// pixel in the high bit; the padding bits are as the data gave them. The
-// row needs DECODE_SLACK bytes after it, which it may overwrite.
-void read_raster_row(raster_reader& reader, const raster_object& raster, std::int32_t row,
-                     std::uint8_t* packed);
+  // Skips to the next raster object and reads its begin line, raster header
+  // and bits line into `raster`, afresh. Returns false if the input ends
+  // first. On a fault, `raster` holds what was read before it.
+  bool read_start();
 
-// Reads the end line, which must name the object's id.
-void read_raster_end(raster_reader& reader, const raster_object& raster);
+  // Decodes row `row` (from 0) into (cols + 7) / 8 packed bytes, the
+  // leftmost pixel in the high bit; the padding bits are as the data gave
+  // them. The row needs DECODE_SLACK bytes after it, which it may overwrite.
+  void read_row(std::int32_t row, std::uint8_t* packed);
+
+  // Reads the end line, which must name the object's id.
+  void read_end();
+
+  // A fault at the line being read.
+  [[noreturn]] void fail(const std::string& what) const;
+};
 
 // "0 0 10 2": the subraster's left, top, width and height.
 std::string subraster_text(const raster_object& raster);
-
-[[noreturn]] void fail_at_line(const raster_reader& reader, const std::string& what);
