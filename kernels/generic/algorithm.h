@@ -5,7 +5,6 @@
 // clang-format off
 #include "kernels/generic/vector_steps.h"
 #include "kernels/generic/row_reading.h"
-#include "kernels/generic/block_batches.h"
 #include "kernels/generic/block_scan.h"
 #include "kernels/generic/code_window.h"
 #include "kernels/generic/entries.h"

@@ -1,11 +1,61 @@
 // Scanning a packed row a block of BLOCK bytes at a time, written once for
-// every family. A family adds to its vector layer
+// every family, and what the AVX-512 family's own scanner shares with it:
+// writing codes straight into the output buffer and going through blocks in
+// batches. A family adds to its vector layer
 //
 //   last_lane(v)       the byte in lane WIDTH - 1
 //   hex(v, digits)     the 2 * WIDTH hex digits of the WIDTH bytes of v
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
+
+// Output for a block goes through a cursor into room reserved in the
+// stream's buffer: a block writes at most 3 characters for each of its up to
+// BLOCK + 1 codes, and a copy may store up to 64 characters past them.
+constexpr std::size_t BLOCK_ROOM = 3 * (BLOCK + 1) + 64;
+
+inline unsigned char* reserve_block_room(output_stream& out) {
+  return output_room(out, BLOCK_ROOM);
+}
+
+// Writes the open run's code at the cursor (nothing while no run is open) and
+// returns where the cursor goes on.
+inline unsigned char* close_run(output_stream& out, unsigned char* cursor, const run_state& run) {
+  const auto count = static_cast<std::uint32_t>(run.count);
+  if (count > SHORT_RUN) {  // long runs are rare: let write_run take the stream
+    commit_output(out, cursor);
+    write_run(out, run.byte, count);
+    return reserve_block_room(out);
+  }
+  const run_code& code = short_run_code(run.byte, count);
+  std::memcpy(cursor, &code, sizeof code);
+  return cursor + code.length;
+}
+
+// Prepares and writes `whole_blocks` blocks from `packed`, AHEAD at a time:
+// prepare(block, bytes, byte_before) for each block of a batch, then
+// write(block) for each. The stores of preparing have landed by the time
+// writing reads them back, and the processor overlaps one block's loading
+// with another's writing. A block keeps its last byte in masks.last_byte,
+// the next block's byte before. Returns the last block's last byte (0 for
+// none).
+template <class Block, std::size_t AHEAD, class Prepare, class Write>
+ATKRASTER_ALWAYS_INLINE std::uint8_t scan_whole_blocks(const unsigned char* packed,
+                                                       std::size_t whole_blocks,
+                                                       Block (&blocks)[AHEAD], Prepare prepare,
+                                                       Write write) {
+  std::uint8_t byte_before = 0;
+  for (std::size_t first = 0; first < whole_blocks; first += AHEAD) {
+    const std::size_t ready = std::min(AHEAD, whole_blocks - first);
+    for (std::size_t b = 0; b < ready; ++b) {
+      prepare(blocks[b], packed + BLOCK * (first + b), byte_before);
+      byte_before = blocks[b].masks.last_byte;
+    }
+    for (std::size_t b = 0; b < ready; ++b)
+      write(blocks[b]);
+  }
+  return byte_before;
+}
 
 // The masks of the block in bytes[1..BLOCK], read from memory.
 template <class F>

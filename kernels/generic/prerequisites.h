@@ -15,7 +15,6 @@
 #include "kernels/generic/block.h"
 #include "kernels/generic/fast_codes.h"
 #include "kernels/generic/run_code_table.h"
-#include "kernels/generic/run_writing.h"
 #include "kernels/generic/words.h"
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
