@@ -1,0 +1,89 @@
+#include "imagelib/picture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::int32_t MARGIN = 2;
+
+// Black where `black` is set; invert swaps them.
+void pack_bits(const std::uint8_t* black, std::int32_t width, bool invert, std::uint8_t* packed) {
+  const std::uint8_t flip = invert ? 0xFF : 0x00;
+  std::int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      byte = byte << 1 | black[x + bit];
+    *packed++ = static_cast<std::uint8_t>(byte ^ flip);
+  }
+  if (x < width) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      byte = byte << 1 | (x + bit < width ? black[x + bit] : 0);
+    const auto pixels = static_cast<std::uint8_t>(0xFF00u >> (width - x));
+    *packed = static_cast<std::uint8_t>((byte ^ flip) & pixels);
+  }
+}
+
+}  // namespace
+
+one_bit_rows::one_bit_rows(std::int32_t width, const one_bit_settings& settings)
+    : width_(std::max(width, 0)), settings_(settings) {
+  settings_.threshold = std::clamp(settings_.threshold, 0, 256);
+  if (width_ > INT32_MAX - 2 * MARGIN)
+    throw pbm_error("a picture " + std::to_string(width_) + " pixels wide is too wide");
+  const std::size_t row = static_cast<std::size_t>(width_) + 2 * MARGIN;
+  greys_ = pm_allocrow(width_, 1);
+  if (settings_.method != one_bit_method::threshold) {
+    errors_ = pm_allocrow(static_cast<int>(row), 3 * sizeof(std::int32_t));
+    std::fill(errors(), errors() + 3 * row, 0);
+  }
+}
+
+// Error diffusion, left to right on every row: a pixel's value is 16 times
+// its grey level plus the error carried to it, in sixteenths; it is black
+// below 16 times the threshold, and what it misses by, e, goes on to its
+// neighbours, each share rounded down. Floyd-Steinberg: 7e/16 to the right,
+// 3e/16, 5e/16 and e/16 below left, below and below right. Atkinson: e/8 to
+// each of the two on the right, the three below and the one two below.
+void one_bit_rows::convert_row(const std::uint8_t* rgba, std::uint8_t* packed) {
+  std::uint8_t* black = greys_.get();
+  for (std::int32_t x = 0; x < width_; ++x, rgba += 4)
+    black[x] = static_cast<std::uint8_t>(grey_level(rgba[0], rgba[1], rgba[2], rgba[3]));
+  const int threshold = settings_.threshold;
+  if (settings_.method == one_bit_method::threshold) {
+    for (std::int32_t x = 0; x < width_; ++x)
+      black[x] = black[x] < threshold;
+  } else {
+    const std::size_t row = static_cast<std::size_t>(width_) + 2 * MARGIN;
+    std::int32_t* here = errors() + MARGIN;
+    std::int32_t* below = here + row;
+    std::int32_t* two_below = below + row;
+    const bool atkinson = settings_.method == one_bit_method::atkinson;
+    for (std::int32_t x = 0; x < width_; ++x) {
+      const std::int32_t value = 16 * black[x] + here[x];
+      black[x] = value < 16 * threshold;
+      const std::int32_t e = value - (black[x] ? 0 : 16 * 255);
+      if (atkinson) {
+        const std::int32_t share = e >> 3;
+        here[x + 1] += share;
+        here[x + 2] += share;
+        below[x - 1] += share;
+        below[x] += share;
+        below[x + 1] += share;
+        two_below[x] += share;
+      } else {
+        here[x + 1] += (7 * e) >> 4;
+        below[x - 1] += (3 * e) >> 4;
+        below[x] += (5 * e) >> 4;
+        below[x + 1] += e >> 4;
+      }
+    }
+    // The rows move up one; the new bottom row starts clear.
+    std::memmove(errors(), errors() + row, 2 * row * sizeof(std::int32_t));
+    std::fill(errors() + 2 * row, errors() + 3 * row, 0);
+  }
+  pack_bits(black, width_, settings_.invert, packed);
+}

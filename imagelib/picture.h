@@ -1,0 +1,49 @@
+// A picture the browser decoded, as 1-bit rows: RGBA pixels, eight bits a
+// channel with straight (not premultiplied) alpha, turned into rows packed
+// eight pixels a byte, leftmost in the high bit, 1 for black. docs/design.md
+// states the rule exactly, for anyone to reproduce the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "imagelib/pbm.h"
+
+enum class one_bit_method { threshold, floyd_steinberg, atkinson };
+
+struct one_bit_settings {
+  int threshold = 128;  // black where the grey level is below it, 0 to 256
+  one_bit_method method = one_bit_method::threshold;
+  bool invert = false;  // black and white swapped, after all else
+};
+
+// A pixel's grey level, 0 (black) to 255 (white): each channel composited
+// over white, c' = (c * a + 255 * (255 - a) + 127) / 255, then luma,
+// (299 R' + 587 G' + 114 B' + 500) / 1000, in integers.
+constexpr int grey_level(int r, int g, int b, int a) {
+  const auto over_white = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  return (299 * over_white(r) + 587 * over_white(g) + 114 * over_white(b) + 500) / 1000;
+}
+
+// Turns a picture `width` pixels wide into 1-bit rows, top row first. Error
+// diffusion carries each row's errors into the next two, so rows must come
+// in order. Throws pbm_error if there is no memory for its rows.
+class one_bit_rows {
+ public:
+  one_bit_rows(std::int32_t width, const one_bit_settings& settings);
+
+  // Writes the packed row of `rgba` (4 * width bytes) to `packed`
+  // ((width + 7) / 8 bytes).
+  void convert_row(const std::uint8_t* rgba, std::uint8_t* packed);
+
+ private:
+  std::int32_t width_;
+  one_bit_settings settings_;
+  // Error diffusion's carried errors, in sixteenths of a grey level, for
+  // this row and the two below; two spare entries each side, so that no
+  // neighbour needs a bounds check.
+  row_buffer errors_;
+  row_buffer greys_;
+
+  std::int32_t* errors() { return reinterpret_cast<std::int32_t*>(errors_.get()); }
+};
