@@ -6,7 +6,7 @@ namespace {
 
 // Calls `take(packed)` with each row of the picture, top row first.
 template <class Take>
-void for_each_row(const picture& from, const one_bit_settings& settings, Take take) {
+void for_each_row(const rgba_picture& from, const one_bit_settings& settings, Take take) {
   if (from.width <= 0) return;
   one_bit_rows rows(from.width, settings);
   const row_buffer packed = pbm_allocrow_packed(from.width);
@@ -19,7 +19,7 @@ void for_each_row(const picture& from, const one_bit_settings& settings, Take ta
 
 }  // namespace
 
-void convert_picture(const picture& from, const one_bit_settings& settings, output_stream& out,
+void convert_picture(const rgba_picture& from, const one_bit_settings& settings, output_stream& out,
                      const kernel_set& kernels) {
   raster_writer writer{out, kernels};
   writer.write_header(from.width, from.height);
@@ -27,7 +27,8 @@ void convert_picture(const picture& from, const one_bit_settings& settings, outp
   writer.write_trailer();
 }
 
-void write_picture_pbm(const picture& from, const one_bit_settings& settings, output_stream& out) {
+void write_picture_pbm(const rgba_picture& from, const one_bit_settings& settings,
+                       output_stream& out) {
   pbm_writer writer{out};
   writer.write_header(from.width, from.height);
   for_each_row(from, settings, [&](const std::uint8_t* packed) { writer.write_row(packed); });

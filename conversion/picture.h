@@ -8,15 +8,16 @@
 #include "imagelib/picture.h"
 #include "kernels/kernel_set.h"
 
-struct picture {
+struct rgba_picture {
   const std::uint8_t* rgba;  // 4 * width * height bytes, row after row
   std::int32_t width;
   std::int32_t height;
 };
 
 // Writes the picture's datastream to `out`, its rows scanned by `kernels`.
-void convert_picture(const picture& from, const one_bit_settings& settings, output_stream& out,
+void convert_picture(const rgba_picture& from, const one_bit_settings& settings, output_stream& out,
                      const kernel_set& kernels);
 
 // Writes the picture as a raw PBM image to `out`.
-void write_picture_pbm(const picture& from, const one_bit_settings& settings, output_stream& out);
+void write_picture_pbm(const rgba_picture& from, const one_bit_settings& settings,
+                       output_stream& out);

@@ -4,6 +4,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/program.h"
 #include "conversion/decode.h"
 #include "conversion/encode.h"
+#include "conversion/picture.h"
 #include "format/packed_row.h"
 #include "imagelib/file_kinds.h"
 #include "imagelib/pbm.h"
@@ -32,6 +34,13 @@ bool is_image(const val& start) {
   const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
   return kind != nullptr &&
          (kind->family == file_family::pbm || kind->family == file_family::image);
+}
+
+// Whether the first bytes, a Uint8Array, are those of a PBM image.
+bool is_pbm(const val& start) {
+  const auto bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(start);
+  const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
+  return kind != nullptr && kind->family == file_family::pbm;
 }
 
 std::string version() {
@@ -64,6 +73,36 @@ class page_session {
     try {
       pbm_reader reader{input_from_memory(input_.data(), input_.size(), name), best_kernel_set()};
       convert_image(reader, *out);
+      result.set("error", std::string());
+    } catch (const atkraster_error& error) {
+      result.set("error", message(error.what()));
+    }
+    flush_output(*out);
+    return result;
+  }
+
+  // The input as the RGBA pixels of a picture `width` by `height` the
+  // browser decoded, made 1-bit with these settings (`method` 0 threshold,
+  // 1 Floyd-Steinberg, 2 Atkinson), the output as its datastream or, with
+  // `as_pbm`, as a raw PBM image: {error}, "" if all went well.
+  val picture(const std::string& name, std::int32_t width, std::int32_t height, int threshold,
+              int method, bool invert, bool as_pbm) {
+    val result = val::object();
+    auto out = std::make_unique<output_stream>(output_);
+    try {
+      const std::size_t pixels = static_cast<std::size_t>(std::max(width, 0)) *
+                                 static_cast<std::size_t>(std::max(height, 0));
+      if (width < 0 || height < 0 || input_.size() != 4 * pixels)
+        throw atkraster_error(name + ": the picture's pixels do not fill " + std::to_string(width) +
+                              " by " + std::to_string(height));
+      const rgba_picture from{input_.data(), width, height};
+      const one_bit_settings settings{
+          threshold, static_cast<one_bit_method>(std::clamp(method, 0, 2)), invert};
+      if (as_pbm) {
+        write_picture_pbm(from, settings, *out);
+      } else {
+        convert_picture(from, settings, *out, best_kernel_set());
+      }
       result.set("error", std::string());
     } catch (const atkraster_error& error) {
       result.set("error", message(error.what()));
@@ -138,6 +177,7 @@ class page_session {
 
 EMSCRIPTEN_BINDINGS(atkraster) {
   emscripten::function("isImage", &is_image);
+  emscripten::function("isPbm", &is_pbm);
   emscripten::function("version", &version);
   emscripten::class_<page_session>("Session")
       .constructor<>()
@@ -145,5 +185,6 @@ EMSCRIPTEN_BINDINGS(atkraster) {
       .function("outputAt", &page_session::output_at)
       .function("outputSize", &page_session::output_size)
       .function("convert", &page_session::convert)
+      .function("picture", &page_session::picture)
       .function("rasters", &page_session::rasters);
 }

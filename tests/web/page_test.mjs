@@ -7,6 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
@@ -57,6 +58,58 @@ function page_pngs(page) {
   });
 }
 
+// A PNG of RGBA pixels, eight bits a channel, made here byte by byte.
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function png_chunk(type, data) {
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+function rgba_png(width, height, rgba) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);  // eight bits a channel, RGBA
+  const rows = [];
+  for (let y = 0; y < height; ++y)
+    rows.push(Buffer.from([0]), rgba.subarray(4 * width * y, 4 * width * (y + 1)));
+  return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), png_chunk('IHDR', header),
+    png_chunk('IDAT', deflateSync(Buffer.concat(rows))), png_chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The raw PBM the page's rule makes of RGBA pixels at its default, computed
+// here: each channel over white, luma, black below 128.
+function rule_pbm(width, height, rgba) {
+  const row_bytes = (width + 7) >> 3;
+  const rows = Buffer.alloc(row_bytes * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b, a] = rgba.subarray(4 * (width * y + x), 4 * (width * y + x) + 4);
+      const [rw, gw, bw] = [r, g, b].map((c) => Math.floor((c * a + 255 * (255 - a) + 127) / 255));
+      const grey = Math.floor((299 * rw + 587 * gw + 114 * bw + 500) / 1000);
+      if (grey < 128) rows[y * row_bytes + (x >> 3)] |= 0x80 >> (x & 7);
+    }
+  }
+  return Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`), rows]);
+}
+
+function link_bytes(page, suffix) {
+  return page.$eval(`a[download$="${suffix}"]`, async (a) =>
+    [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))]);
+}
+
 async function open_in_page(browser, files, png_count) {
   const page = await browser.newPage();
   await page.goto(page_url);
@@ -87,6 +140,31 @@ const cases = [
       const [shown] = await page_pngs(page);
       assert.deepEqual({ width: shown.width, height: shown.height, pixels: shown.pixels },
         pbm_pixels(run_native(['-d'], run_native(['hello-image.txt']).out).out));
+    },
+  },
+  {
+    name: 'a PNG at the default gives the native datastream of the PBM the rule makes',
+    async run(browser) {
+      // Colours, fully transparent pixels (white whatever their colour) and
+      // opaque ones, in a width that ends inside a byte.
+      const [width, height] = [37, 11];
+      const rgba = Buffer.alloc(4 * width * height);
+      let seed = 7;
+      for (let at = 0; at < rgba.length; at += 4) {
+        for (let c = 0; c < 3; ++c) rgba[at + c] = (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
+        rgba[at + 3] = (at / 4) % 5 === 0 ? 0 : 255;
+      }
+      write('colours.png', rgba_png(width, height, rgba));
+      const pbm = rule_pbm(width, height, rgba);
+      write('colours-rule.pbm', pbm);
+      const page = await open_in_page(browser, [join(scratch, 'colours.png')], 1);
+      const [atk_name, atk] = await link_bytes(page, '.atk');
+      assert.equal(atk_name, 'colours.atk');
+      assert.deepEqual(Buffer.from(atk), run_native(['colours-rule.pbm']).out);
+      const [pbm_name, offered] = await link_bytes(page, '.pbm');
+      assert.equal(pbm_name, 'colours.pbm');
+      assert.deepEqual(Buffer.from(offered), pbm);
+      assert.deepEqual(await alerts(page), []);
     },
   },
   {

@@ -124,10 +124,19 @@ function show_result(file, result, section) {
     alert_line(result.error);
     return;
   }
-  if (result.kind === 'image') {
+  if (result.error && result.kind === 'picture') {
+    alert_line(result.error);
+    return;
+  }
+  if (result.kind === 'image' || result.kind === 'picture') {
     const datastream = new Blob([result.datastream], { type: 'text/plain' });
     section.append(download_link(datastream, `${stem}.atk`, `Download ${stem}.atk`));
-  } else {
+  }
+  if (result.kind === 'picture') {
+    const pbm = new Blob([result.pbm], { type: 'image/x-portable-bitmap' });
+    section.append(' ', download_link(pbm, `${stem}.pbm`, `Download ${stem}.pbm`));
+  }
+  if (result.kind === 'document') {
     section.append(element('p', { textContent: `${result.rasters.length} raster` +
       (result.rasters.length === 1 ? '' : 's') + ' found.' }));
   }

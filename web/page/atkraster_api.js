@@ -22,10 +22,19 @@ function atkraster_api(module) {
   return {
     version: () => module.version(),
     isImage: (bytes) => module.isImage(bytes.subarray(0, 12)),  // the longest magic number
+    isPbm: (bytes) => module.isPbm(bytes.subarray(0, 12)),
     // {error, datastream}: the datastream, or null and the program's message.
     convert: (bytes, name) => with_input(bytes, (session) => {
       const result = session.convert(name);
       return { error: result.error, datastream: result.error ? null : output(session, 0, session.outputSize()) };
+    }),
+    // {error, bytes}: a picture's RGBA pixels made 1-bit by the settings
+    // {threshold, method (0 threshold, 1 Floyd-Steinberg, 2 Atkinson),
+    // invert}, as a datastream or, with as_pbm, a raw PBM image.
+    picture: (rgba, width, height, settings, name, as_pbm) => with_input(rgba, (session) => {
+      const result = session.picture(name, width, height, settings.threshold, settings.method,
+        settings.invert, as_pbm);
+      return { error: result.error, bytes: result.error ? null : output(session, 0, session.outputSize()) };
     }),
     // {error, rasters: [{number, id, width, height, rowsDone, rows, fault}]}.
     rasters: (bytes, name, progress) => with_input(bytes, (session) => {

@@ -10,10 +10,44 @@ importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'at
   'atkraster_api.js');
 const ready = atkraster_module().then(atkraster_api);
 
+// What a picture becomes until the page has its own settings: the rule's
+// default, a threshold of 128.
+const PICTURE_SETTINGS = { threshold: 128, method: 0, invert: false };
+
+// A picture the browser decodes, as it is: no colour conversion and
+// straight alpha. Null where the browser cannot read it.
+async function decode_picture(bytes) {
+  try {
+    const bitmap = await createImageBitmap(new Blob([bytes]),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+    return { width: bitmap.width, height: bitmap.height, rgba: new Uint8Array(data.buffer) };
+  } catch {
+    return null;
+  }
+}
+
+// A picture's datastream and PBM image, and its one raster to show.
+function convert_picture(module, picture, name) {
+  const { rgba, width, height } = picture;
+  const atk = module.picture(rgba, width, height, PICTURE_SETTINGS, name, false);
+  const pbm = atk.error ? atk : module.picture(rgba, width, height, PICTURE_SETTINGS, name, true);
+  if (pbm.error) return { error: pbm.error, rasters: [] };
+  const header_length = `P4\n${width} ${height}\n`.length;
+  const raster = { number: 1, id: '', width, height, rowsDone: height, fault: '',
+    rows: pbm.bytes.slice(header_length) };
+  return { error: '', datastream: atk.bytes, pbm: pbm.bytes, rasters: [raster] };
+}
+
 // A message per file: {id, name, bytes}. The answer is
 //   {id, kind: 'image', error, datastream, rasters}: a PBM image (or another
-//     image, refused with the program's message) and the raster its
-//     datastream holds, to show;
+//     image the browser cannot read, refused with the program's message)
+//     and the raster its datastream holds, to show;
+//   {id, kind: 'picture', error, datastream, pbm, rasters}: a picture the
+//     browser decoded, made 1-bit, as a datastream and a PBM image;
 //   {id, kind: 'document', error, rasters}: every raster of ATK data.
 // Progress goes out as {id, progress} before each raster of a document.
 onmessage = async (event) => {
@@ -21,7 +55,12 @@ onmessage = async (event) => {
   const { id, name, bytes } = event.data;
   const input = new Uint8Array(bytes);
   const progress = (part) => postMessage({ id, progress: part });
-  if (module.isImage(input)) {
+  const picture = module.isImage(input) && !module.isPbm(input) ? await decode_picture(input) : null;
+  if (picture) {
+    const made = convert_picture(module, picture, name);
+    postMessage({ id, kind: 'picture', ...made }, made.error ? [] : [made.datastream.buffer,
+      made.pbm.buffer, made.rasters[0].rows.buffer]);
+  } else if (module.isImage(input)) {
     const converted = module.convert(input, name);
     const shown = converted.error ? { rasters: [] } : module.rasters(converted.datastream, name, () => {});
     postMessage({ id, kind: 'image', error: converted.error, datastream: converted.datastream,
