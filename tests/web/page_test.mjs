@@ -89,19 +89,26 @@ function rgba_png(width, height, rgba) {
     png_chunk('IDAT', deflateSync(Buffer.concat(rows))), png_chunk('IEND', Buffer.alloc(0))]);
 }
 
-// The raw PBM the page's rule makes of RGBA pixels at its default, computed
-// here: each channel over white, luma, black below 128.
+// The grey level of each of a picture's RGBA pixels by the page's rule,
+// computed here: each channel over white, then luma.
+function greys(rgba) {
+  const found = [];
+  for (let at = 0; at < rgba.length; at += 4) {
+    const a = rgba[at + 3];
+    const [r, g, b] = [0, 1, 2].map((c) => Math.floor((rgba[at + c] * a + 255 * (255 - a) + 127) / 255));
+    found.push(Math.floor((299 * r + 587 * g + 114 * b + 500) / 1000));
+  }
+  return found;
+}
+
+// The raw PBM the rule makes at its default: black below 128.
 function rule_pbm(width, height, rgba) {
   const row_bytes = (width + 7) >> 3;
   const rows = Buffer.alloc(row_bytes * height);
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const [r, g, b, a] = rgba.subarray(4 * (width * y + x), 4 * (width * y + x) + 4);
-      const [rw, gw, bw] = [r, g, b].map((c) => Math.floor((c * a + 255 * (255 - a) + 127) / 255));
-      const grey = Math.floor((299 * rw + 587 * gw + 114 * bw + 500) / 1000);
-      if (grey < 128) rows[y * row_bytes + (x >> 3)] |= 0x80 >> (x & 7);
-    }
-  }
+  greys(rgba).forEach((grey, i) => {
+    const [x, y] = [i % width, Math.floor(i / width)];
+    if (grey < 128) rows[y * row_bytes + (x >> 3)] |= 0x80 >> (x & 7);
+  });
   return Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`), rows]);
 }
 
@@ -165,6 +172,25 @@ const cases = [
       assert.equal(pbm_name, 'colours.pbm');
       assert.deepEqual(Buffer.from(offered), pbm);
       assert.deepEqual(await alerts(page), []);
+
+      // Each dithering, and inverted: a datastream of the picture's size
+      // whose image is the PBM offered beside it, about as dark as the
+      // picture.
+      const darkness = 1 - greys(rgba).reduce((sum, grey) => sum + grey, 0) / (255 * width * height);
+      for (const [method, invert] of [['1', false], ['2', false], ['1', true]]) {
+        await page.evaluate(() => { document.body.dataset.done = 'false'; });
+        await page.select('#method', method);
+        if (invert) await page.click('#invert');
+        await page.waitForFunction(() => document.body.dataset.done === 'true', { timeout: 60000 });
+        const [, dithered_atk] = await link_bytes(page, '.atk');
+        const [, dithered_pbm] = await link_bytes(page, '.pbm');
+        assert.deepEqual(run_native(['-d'], Buffer.from(dithered_atk)).out, Buffer.from(dithered_pbm));
+        const shown = pbm_pixels(Buffer.from(dithered_pbm));
+        assert.deepEqual([shown.width, shown.height], [width, height]);
+        const share = (shown.pixels.match(/1/g) || []).length / (width * height);
+        assert.ok(Math.abs(share - (invert ? 1 - darkness : darkness)) < 0.1,
+          `method ${method}, invert ${invert}: ${share} black against ${darkness}`);
+      }
     },
   },
   {

@@ -147,6 +147,57 @@ function show_result(file, result, section) {
   if (result.error) alert_line(result.error);
 }
 
+// The settings pictures are made 1-bit with, as the controls show them.
+function picture_settings() {
+  return {
+    threshold: Number(document.getElementById('threshold').value),
+    method: Number(document.getElementById('method').value),
+    invert: document.getElementById('invert').checked,
+  };
+}
+
+// The pictures shown, by file id: their file and section, to show again.
+const shown_pictures = new Map();
+
+// Links made for a section are let go when it is shown again.
+function clear_section(section) {
+  for (const link of section.querySelectorAll('a[href^="blob:"]')) URL.revokeObjectURL(link.href);
+  section.replaceChildren(section.firstChild);
+}
+
+function ask_worker(message, progress = null) {
+  return new Promise((resolve) => {
+    pending.set(message.id, { resolve, progress });
+    worker.postMessage(message, message.bytes ? [message.bytes] : []);
+  });
+}
+
+// Every picture shown made again with the controls' settings, one after
+// another; a change while they are made starts them over once.
+let remaking = null;
+let remake_again = false;
+async function remake_pictures() {
+  if (remaking) {
+    remake_again = true;
+    return;
+  }
+  document.body.dataset.done = 'false';
+  remaking = (async () => {
+    do {
+      remake_again = false;
+      const settings = picture_settings();
+      for (const [id, { file, section }] of shown_pictures) {
+        const result = await ask_worker({ id, settings });
+        clear_section(section);
+        show_result(file, result, section);
+      }
+    } while (remake_again);
+  })();
+  await remaking;
+  remaking = null;
+  document.body.dataset.done = 'true';
+}
+
 async function open_file(file) {
   const section = element('section', { className: 'file' }, [element('h2', { textContent: file.name })]);
   document.getElementById('results').append(section);
@@ -155,20 +206,29 @@ async function open_file(file) {
   if (progress) section.append(progress);
   const bytes = await file.arrayBuffer();
   const id = next_id++;
-  const result = await new Promise((resolve) => {
-    pending.set(id, { resolve, progress });
-    worker.postMessage({ id, name: file.name, bytes }, [bytes]);
-  });
+  const result = await ask_worker({ id, name: file.name, bytes, settings: picture_settings() }, progress);
   if (progress) progress.remove();
+  if (result.kind === 'picture') shown_pictures.set(id, { file, section });
   show_result(file, result, section);
 }
 
 async function open_files(files) {
   document.getElementById('alerts').replaceChildren();
+  for (const section of document.querySelectorAll('#results section')) clear_section(section);
   document.getElementById('results').replaceChildren();
+  worker.postMessage({ forget: [...shown_pictures.keys()] });
+  shown_pictures.clear();
   for (const file of files) await open_file(file);
   document.body.dataset.done = 'true';
 }
+
+const threshold = document.getElementById('threshold');
+threshold.addEventListener('input', () => {
+  document.getElementById('threshold-value').value = threshold.value;
+  remake_pictures();
+});
+for (const control of ['method', 'invert'])
+  document.getElementById(control).addEventListener('change', remake_pictures);
 
 const input = document.getElementById('files');
 input.addEventListener('change', () => {

@@ -10,9 +10,9 @@ importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'at
   'atkraster_api.js');
 const ready = atkraster_module().then(atkraster_api);
 
-// What a picture becomes until the page has its own settings: the rule's
-// default, a threshold of 128.
-const PICTURE_SETTINGS = { threshold: 128, method: 0, invert: false };
+// The pictures decoded so far, by file id, to convert again as the settings
+// change.
+const pictures = new Map();
 
 // A picture the browser decodes, as it is: no colour conversion and
 // straight alpha. Null where the browser cannot read it.
@@ -31,10 +31,10 @@ async function decode_picture(bytes) {
 }
 
 // A picture's datastream and PBM image, and its one raster to show.
-function convert_picture(module, picture, name) {
+function convert_picture(module, picture, name, settings) {
   const { rgba, width, height } = picture;
-  const atk = module.picture(rgba, width, height, PICTURE_SETTINGS, name, false);
-  const pbm = atk.error ? atk : module.picture(rgba, width, height, PICTURE_SETTINGS, name, true);
+  const atk = module.picture(rgba, width, height, settings, name, false);
+  const pbm = atk.error ? atk : module.picture(rgba, width, height, settings, name, true);
   if (pbm.error) return { error: pbm.error, rasters: [] };
   const header_length = `P4\n${width} ${height}\n`.length;
   const raster = { number: 1, id: '', width, height, rowsDone: height, fault: '',
@@ -42,7 +42,9 @@ function convert_picture(module, picture, name) {
   return { error: '', datastream: atk.bytes, pbm: pbm.bytes, rasters: [raster] };
 }
 
-// A message per file: {id, name, bytes}. The answer is
+// A message per file: {id, name, bytes, settings}; {id, settings} to
+// convert a picture again; {forget: [id, ...]} to let pictures go. The
+// answer is
 //   {id, kind: 'image', error, datastream, rasters}: a PBM image (or another
 //     image the browser cannot read, refused with the program's message)
 //     and the raster its datastream holds, to show;
@@ -52,12 +54,24 @@ function convert_picture(module, picture, name) {
 // Progress goes out as {id, progress} before each raster of a document.
 onmessage = async (event) => {
   const module = await ready;
-  const { id, name, bytes } = event.data;
+  if (event.data.forget) {
+    for (const id of event.data.forget) pictures.delete(id);
+    return;
+  }
+  const { id, name, bytes, settings } = event.data;
+  if (!bytes) {
+    const kept = pictures.get(id);
+    const made = convert_picture(module, kept.picture, kept.name, settings);
+    postMessage({ id, kind: 'picture', ...made }, made.error ? [] : [made.datastream.buffer,
+      made.pbm.buffer, made.rasters[0].rows.buffer]);
+    return;
+  }
   const input = new Uint8Array(bytes);
   const progress = (part) => postMessage({ id, progress: part });
   const picture = module.isImage(input) && !module.isPbm(input) ? await decode_picture(input) : null;
   if (picture) {
-    const made = convert_picture(module, picture, name);
+    pictures.set(id, { picture, name });
+    const made = convert_picture(module, picture, name, settings);
     postMessage({ id, kind: 'picture', ...made }, made.error ? [] : [made.datastream.buffer,
       made.pbm.buffer, made.rasters[0].rows.buffer]);
   } else if (module.isImage(input)) {
