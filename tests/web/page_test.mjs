@@ -214,9 +214,21 @@ const cases = [
         const { name: _, ...pixels } = shown[i];
         assert.deepEqual(pixels, pbm_pixels(readFileSync(join(scratch, name))), name);
       });
-      // The native line names the file it kept the rows in; the page has none.
+      // The damaged picture's own figure says so, in words and with the
+      // program's line, which names no file the page kept the rows in.
       const expected = native_run.err.trim().replace(/ in native-\d+\.pbm\)$/, ')');
-      assert.deepEqual(await alerts(page), [expected]);
+      const damaged = await page.$$eval('figure.damaged', (figures) => figures.map((figure) => ({
+        words: figure.querySelector('.damage p').textContent,
+        line: figure.querySelector('.damage details code').textContent,
+        caption: figure.querySelector('figcaption').textContent,
+        marked: figure.querySelector('.missing') !== null,
+      })));
+      const [, kept, rows] = expected.match(/kept (\d+) of (\d+) rows/);
+      const [, width] = run_native(['-'], readFileSync(EXAMPLE)).out.toString().match(/bits 1 (\d+)/);
+      assert.deepEqual(damaged, [{
+        words: `This picture is damaged. Only the first ${kept} of its ${rows} rows could be read; the rest is missing.`,
+        line: expected, caption: `Picture 2 of 3 · ${width} × ${rows}`, marked: true }]);
+      assert.deepEqual(await alerts(page), []);
     },
   },
   {
@@ -228,8 +240,8 @@ const cases = [
       assert.equal(run_native(['-d', '-o', 'odd', 'odd.atk']).status, 0);
       const page = await open_in_page(browser, [join(scratch, 'odd.atk')], 0);
       const notes = await page.$$eval('figure p.note', (found) => found.map((note) => note.textContent));
-      assert.deepEqual(notes, ['An empty raster (0 x 3): nothing to show.',
-        'Too large for the browser to draw (40000 x 1); it can be downloaded as PBM.']);
+      assert.deepEqual(notes, ['An empty picture: nothing to show.',
+        'Too large for the browser to draw; it can be downloaded as PBM.']);
       const offered = await page.$$eval('a[download$=".pbm"]', (links) => Promise.all(links.map(async (a) =>
         [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))])));
       assert.deepEqual(offered.map(([name]) => name), ['odd-001.pbm', 'odd-002.pbm']);

@@ -80,41 +80,93 @@ function draw(raster) {
   return canvas;
 }
 
+// Small pictures are shown larger, by a whole factor, up to this size.
+const READABLE_WIDTH = 640;
+const READABLE_HEIGHT = 400;
+
+// The whole factor a picture is shown at to fit: up to a readable size for
+// a small one, 1 (then shrunk to the column) for a large one.
+function fit_factor(width, height) {
+  return Math.max(1, Math.min(Math.floor(READABLE_WIDTH / width), Math.floor(READABLE_HEIGHT / height)));
+}
+
+// The canvas at `factor`, and a button that switches it between that and
+// 1:1, where a large picture scrolls rather than shrinks.
+function zoomable(canvas, width, factor) {
+  const frame = element('div', { className: 'frame' }, [canvas]);
+  const show = (one_to_one) => {
+    canvas.style.width = `${one_to_one ? width : width * factor}px`;
+    frame.classList.toggle('actual', one_to_one);
+  };
+  show(false);
+  if (factor === 1 && width <= READABLE_WIDTH) return [frame];
+  const button = element('button', { type: 'button', className: 'zoom', textContent: 'Show at 1:1' });
+  button.setAttribute('aria-pressed', 'false');
+  button.addEventListener('click', () => {
+    const one_to_one = button.getAttribute('aria-pressed') !== 'true';
+    button.setAttribute('aria-pressed', String(one_to_one));
+    button.textContent = one_to_one ? 'Fit to the page' : 'Show at 1:1';
+    show(one_to_one);
+  });
+  return [frame, button];
+}
+
+// What became of a damaged raster, in plain words, with the program's own
+// line in a disclosure.
+function damage_note(raster) {
+  const kept = raster.rowsDone > 0
+    ? `Only the first ${raster.rowsDone} of its ${raster.height} rows could be read; the rest is missing.`
+    : 'None of its rows could be read.';
+  return element('div', { className: 'damage' }, [
+    element('p', { textContent: `This picture is damaged. ${kept}` }),
+    element('details', {}, [element('summary', { textContent: 'What the program said' }),
+      element('code', { textContent: raster.fault })]),
+  ]);
+}
+
 // A figure for one raster: the picture and a PNG to download, or where it
-// cannot be drawn, why, and its PBM.
-function raster_figure(raster, file_stem) {
+// cannot be drawn, why, and its PBM. `total` is how many the file holds;
+// `show_id` whether ids tell its pictures apart.
+function raster_figure(raster, file_stem, total, show_id) {
   const number = String(raster.number).padStart(3, '0');
-  const label = `Raster ${raster.number}` + (raster.id ? ` (id ${raster.id})` : '');
-  const figure = element('figure');
-  const size = `${raster.width} x ${raster.height}`;
-  const caption = element('figcaption', { textContent: `${label}: ${size} pixels` });
-  if (raster.fault) {
-    caption.append(element('span', { className: 'note',
-      textContent: raster.rowsDone > 0 ? ` (damaged: ${raster.rowsDone} of ${raster.height} rows decoded whole)`
-        : ' (damaged: nothing could be decoded)' }));
-  }
+  const name = total > 1 ? `Picture ${raster.number} of ${total}` : 'Picture';
+  const id = show_id ? ` · id ${raster.id}` : '';
+  const size = raster.width >= 0 && raster.height >= 0 ? ` · ${raster.width} × ${raster.height}` : '';
+  const figure = element('figure', { className: raster.fault ? 'damaged' : '' });
+  const caption = element('figcaption', { textContent: `${name}${size}${id}` });
+  const pbm_link = () => download_link(pbm_blob(raster), `${file_stem}-${number}.pbm`, 'Download PBM');
+  if (raster.fault) figure.append(damage_note(raster));
   if (raster.width < 0 || raster.rowsDone === 0 && raster.fault) {
     figure.append(caption);
     return figure;
   }
   if (raster.width === 0 || raster.rowsDone === 0) {
-    figure.append(element('p', { className: 'note', textContent: `An empty raster (${size}): nothing to show.` }));
-    figure.append(caption, download_link(pbm_blob(raster), `${file_stem}-${number}.pbm`, `Download ${label} as PBM`));
+    figure.append(element('p', { className: 'note', textContent: 'An empty picture: nothing to show.' }));
+    figure.append(caption, pbm_link());
     return figure;
   }
   if (raster.width > CANVAS_SIDE_LIMIT || raster.rowsDone > CANVAS_SIDE_LIMIT ||
       raster.width * raster.rowsDone > CANVAS_AREA_LIMIT) {
     figure.append(element('p', { className: 'note',
-      textContent: `Too large for the browser to draw (${size}); it can be downloaded as PBM.` }));
-    figure.append(caption, download_link(pbm_blob(raster), `${file_stem}-${number}.pbm`, `Download ${label} as PBM`));
+      textContent: 'Too large for the browser to draw; it can be downloaded as PBM.' }));
+    figure.append(caption, pbm_link());
     return figure;
   }
   const canvas = draw(raster);
   canvas.setAttribute('role', 'img');
-  canvas.setAttribute('aria-label', `${label}, ${raster.width} by ${raster.rowsDone} pixels`);
-  figure.append(canvas, caption);
-  canvas.toBlob((png) => figure.append(download_link(png, `${file_stem}-${number}.png`,
-    `Download ${label} as PNG`)), 'image/png');
+  canvas.setAttribute('aria-label', `${name}, ${raster.width} by ${raster.rowsDone} pixels`);
+  const factor = fit_factor(raster.width, raster.height);
+  const [frame, ...zoom] = zoomable(canvas, raster.width, factor);
+  if (raster.fault && raster.rowsDone < raster.height) {
+    // Where the kept rows end: the missing rows as a marked band below them.
+    const missing = raster.height - raster.rowsDone;
+    frame.append(element('div', { className: 'missing', title: `${missing} rows missing` }));
+    frame.lastChild.style.width = canvas.style.width;
+    frame.lastChild.style.aspectRatio = `${raster.width} / ${Math.max(missing, 1)}`;
+  }
+  figure.append(frame, caption, ...zoom);
+  canvas.toBlob((png) => figure.append(download_link(png, `${file_stem}-${number}.png`, 'Download PNG')),
+    'image/png');
   return figure;
 }
 
@@ -140,10 +192,12 @@ function show_result(file, result, section) {
     section.append(element('p', { textContent: `${result.rasters.length} raster` +
       (result.rasters.length === 1 ? '' : 's') + ' found.' }));
   }
-  for (const raster of result.rasters) {
-    if (raster.fault) alert_line(raster.fault);
-    section.append(raster_figure(raster, stem));
-  }
+  // Ids are shown where they tell the pictures apart and say more than
+  // their numbers: each different, not simply 1, 2, 3.
+  const ids = result.rasters.map((raster) => raster.id);
+  const show_ids = new Set(ids).size === ids.length && ids.some((id, i) => id !== String(i + 1));
+  for (const raster of result.rasters)
+    section.append(raster_figure(raster, stem, result.rasters.length, show_ids && raster.id !== ''));
   if (result.error) alert_line(result.error);
 }
 
