@@ -189,7 +189,7 @@ function show_result(file, result, section) {
     section.append(' ', download_link(pbm, `${stem}.pbm`, `Download ${stem}.pbm`));
   }
   if (result.kind === 'document') {
-    section.append(element('p', { textContent: `${result.rasters.length} raster` +
+    section.append(element('p', { textContent: `${result.rasters.length} picture` +
       (result.rasters.length === 1 ? '' : 's') + ' found.' }));
   }
   // Ids are shown where they tell the pictures apart and say more than
