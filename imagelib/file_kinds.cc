@@ -26,6 +26,8 @@ constexpr file_kind KINDS[] = {
     {"MM\0*"sv, "a TIFF image", file_family::image},
     {"BM", "a BMP image", file_family::image},
     {"RIFF....WEBP", "a WebP image", file_family::image},
+    {"....ftypavif", "an AVIF image", file_family::image},
+    {"....ftypavis", "an AVIF image", file_family::image},
     {"%PDF-", "a PDF document", file_family::pdf},
     {"%!PS", "a PostScript document", file_family::postscript},
     {"\x1f\x8b"sv, "compressed with gzip", file_family::compressed, "gunzip -c"},

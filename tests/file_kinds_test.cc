@@ -52,6 +52,10 @@ TEST(FileKinds, EachMagicNumberNamesItsFormatInBothDirections) {
       {std::string("MM\0*\0\0\0\x08", 8), "a TIFF image", ""},
       {"BM6\0\0\0", "a BMP image", ""},
       {std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), "a WebP image", ""},
+      {std::string("\0\0\0\x1c"
+                   "ftypavif\0\0\0\0",
+                   16),
+       "an AVIF image", ""},
       {"P5\n3 2\n255\n", "a PGM (grayscale) image", ""},
       {"P6\n3 2\n255\n", "a PPM (colour) image", ""},
       {"P7\nWIDTH 3\n", "a PAM image", ""},

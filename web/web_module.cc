@@ -43,6 +43,14 @@ bool is_pbm(const val& start) {
   return kind != nullptr && kind->family == file_family::pbm;
 }
 
+// What the first bytes, a Uint8Array, announce ("a PDF document"), or ""
+// where they announce nothing known.
+std::string kind_name(const val& start) {
+  const auto bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(start);
+  const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
+  return kind != nullptr ? kind->name : "";
+}
+
 std::string version() {
   return std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION + ", kernels: " + best_kernel_set().name;
 }
@@ -178,6 +186,7 @@ class page_session {
 EMSCRIPTEN_BINDINGS(atkraster) {
   emscripten::function("isImage", &is_image);
   emscripten::function("isPbm", &is_pbm);
+  emscripten::function("kindName", &kind_name);
   emscripten::function("version", &version);
   emscripten::class_<page_session>("Session")
       .constructor<>()

@@ -249,19 +249,25 @@ const cases = [
     },
   },
   {
-    name: 'a PGM, a PNG and a PDF are named with the program\'s message',
+    name: 'a file that is neither is named as the program names it, in one sentence',
     async run(browser) {
+      const takes = 'This page takes pictures the browser can read (PNG, JPEG, GIF, WebP, BMP, AVIF), ' +
+        'PBM images and Andrew documents.';
       const files = [
-        ['grey.pgm', Buffer.from('P5 2 1 255\n\x00\xff', 'latin1'), []],
-        ['photo.png', Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), []],
-        ['doc.pdf', Buffer.from('%PDF-1.4\n'), ['-d']],
+        ['grey.pgm', Buffer.from('P5 2 1 255\n\x00\xff', 'latin1'), 'is a PGM (grayscale) image that this browser cannot read.'],
+        ['cut.png', Buffer.from('\x89PNG\r\n\x1a\n\0\0\0\rIHDR', 'latin1'), 'is a PNG image that this browser cannot read.'],
+        ['doc.pdf', Buffer.from('%PDF-1.4\n'), 'is a PDF document.'],
+        ['notes.txt', Buffer.from('Shopping: eggs, milk\n'), 'holds no picture.'],
       ];
-      for (const [name, bytes, mode] of files) {
+      for (const [name, bytes, what] of files) {
         const path = write(name, bytes);
         const page = await open_in_page(browser, [path], 0);
-        assert.deepEqual(await alerts(page), [run_native([...mode, name]).err.trim()]);
+        assert.deepEqual(await alerts(page), [`${name} ${what} ${takes}`]);
         assert.equal(await page.$$eval('a[download]', (links) => links.length), 0);
       }
+      // The program tells them apart the same way.
+      assert.match(run_native(['doc.pdf']).err, /it is a PDF document/);
+      assert.match(run_native(['grey.pgm']).err, /it is a PGM \(grayscale\) image/);
     },
   },
 ];

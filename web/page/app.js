@@ -10,6 +10,21 @@ const PROGRESS_FROM_BYTES = 1 << 20;
 const worker = new Worker('worker.js');
 const pending = new Map();  // file id -> {resolve, progress element}
 let next_id = 0;
+// Why the converter cannot run, once it is known that it cannot.
+let worker_failure = null;
+worker.onerror = (event) => {
+  event.preventDefault();
+  worker_failure = `the converter stopped: ${event.message || 'it could not be loaded'}`;
+  fail_pending(worker_failure);
+};
+
+// Every answer still awaited, given `error` instead: the worker stopped.
+function fail_pending(error) {
+  for (const [id, waiting] of pending) {
+    pending.delete(id);
+    waiting.resolve({ id, kind: 'failure', error });
+  }
+}
 
 worker.onmessage = (event) => {
   const message = event.data;
@@ -17,7 +32,13 @@ worker.onmessage = (event) => {
     document.getElementById('version').textContent = message.version;
     return;
   }
+  if (message.fatal) {
+    worker_failure = message.fatal;
+    fail_pending(message.fatal);
+    return;
+  }
   const waiting = pending.get(message.id);
+  if (!waiting) return;
   if (message.progress !== undefined) {
     if (waiting.progress) waiting.progress.value = message.progress;
     return;
@@ -165,13 +186,22 @@ function raster_figure(raster, file_stem, total, show_id) {
     frame.lastChild.style.aspectRatio = `${raster.width} / ${Math.max(missing, 1)}`;
   }
   figure.append(frame, caption, ...zoom);
-  canvas.toBlob((png) => figure.append(download_link(png, `${file_stem}-${number}.png`, 'Download PNG')),
-    'image/png');
+  canvas.toBlob((png) => figure.append(png ? download_link(png, `${file_stem}-${number}.png`, 'Download PNG')
+    : element('p', { className: 'note', textContent: 'The browser could not make a PNG of this picture.' }),
+  png ? '' : pbm_link()), 'image/png');
   return figure;
 }
 
 function show_result(file, result, section) {
   const stem = base_name(file.name);
+  if (result.kind === 'failure') {
+    alert_line(`${file.name}: ${result.error}`);
+    return;
+  }
+  if (result.kind === 'refused') {
+    alert_line(result.error);
+    return;
+  }
   if (result.error && result.kind === 'image') {
     alert_line(result.error);
     return;
@@ -220,6 +250,7 @@ function clear_section(section) {
 }
 
 function ask_worker(message, progress = null) {
+  if (worker_failure) return Promise.resolve({ id: message.id, kind: 'failure', error: worker_failure });
   return new Promise((resolve) => {
     pending.set(message.id, { resolve, progress });
     worker.postMessage(message, message.bytes ? [message.bytes] : []);
@@ -266,14 +297,23 @@ async function open_file(file) {
   show_result(file, result, section);
 }
 
-async function open_files(files) {
+async function show_files(files) {
   document.getElementById('alerts').replaceChildren();
   for (const section of document.querySelectorAll('#results section')) clear_section(section);
   document.getElementById('results').replaceChildren();
   worker.postMessage({ forget: [...shown_pictures.keys()] });
   shown_pictures.clear();
   for (const file of files) await open_file(file);
-  document.body.dataset.done = 'true';
+}
+
+// Files chosen while others are still being read wait their turn, each
+// choice shown whole in place of the one before.
+let queue = Promise.resolve();
+function open_files(files) {
+  document.body.dataset.done = 'false';
+  queue = queue.then(() => show_files(files)).then(() => {
+    document.body.dataset.done = 'true';
+  });
 }
 
 const threshold = document.getElementById('threshold');
@@ -285,10 +325,7 @@ for (const control of ['method', 'invert'])
   document.getElementById(control).addEventListener('change', remake_pictures);
 
 const input = document.getElementById('files');
-input.addEventListener('change', () => {
-  document.body.dataset.done = 'false';
-  open_files([...input.files]);
-});
+input.addEventListener('change', () => open_files([...input.files]));
 const drop = document.getElementById('drop');
 drop.addEventListener('dragover', (event) => {
   event.preventDefault();
@@ -298,6 +335,5 @@ drop.addEventListener('dragleave', () => drop.classList.remove('over'));
 drop.addEventListener('drop', (event) => {
   event.preventDefault();
   drop.classList.remove('over');
-  document.body.dataset.done = 'false';
   open_files([...event.dataTransfer.files]);
 });

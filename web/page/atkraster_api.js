@@ -23,6 +23,7 @@ function atkraster_api(module) {
     version: () => module.version(),
     isImage: (bytes) => module.isImage(bytes.subarray(0, 12)),  // the longest magic number
     isPbm: (bytes) => module.isPbm(bytes.subarray(0, 12)),
+    kindName: (bytes) => module.kindName(bytes.subarray(0, 12)),
     // {error, datastream}: the datastream, or null and the program's message.
     convert: (bytes, name) => with_input(bytes, (session) => {
       const result = session.convert(name);

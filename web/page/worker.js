@@ -9,6 +9,7 @@ const SIMD128_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 
 importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'atkraster.js',
   'atkraster_api.js');
 const ready = atkraster_module().then(atkraster_api);
+ready.catch((error) => postMessage({ fatal: `the converter could not be loaded: ${error.message || error}` }));
 
 // The pictures decoded so far, by file id, to convert again as the settings
 // change.
@@ -42,6 +43,18 @@ function convert_picture(module, picture, name, settings) {
   return { error: '', datastream: atk.bytes, pbm: pbm.bytes, rasters: [raster] };
 }
 
+const PAGE_TAKES = 'This page takes pictures the browser can read (PNG, JPEG, GIF, WebP, BMP, ' +
+  'AVIF), PBM images and Andrew documents.';
+
+// One plain sentence for a file the page cannot use: what it is, as the
+// program tells it by its first bytes, and what the page takes.
+function not_taken(module, input, name) {
+  const kind = module.kindName(input);
+  if (module.isImage(input)) return `${name} is ${kind} that this browser cannot read. ${PAGE_TAKES}`;
+  if (kind && kind !== 'an ATK datastream') return `${name} is ${kind}. ${PAGE_TAKES}`;
+  return `${name} holds no picture. ${PAGE_TAKES}`;
+}
+
 // A message per file: {id, name, bytes, settings}; {id, settings} to
 // convert a picture again; {forget: [id, ...]} to let pictures go. The
 // answer is
@@ -53,12 +66,22 @@ function convert_picture(module, picture, name, settings) {
 //   {id, kind: 'document', error, rasters}: every raster of ATK data.
 // Progress goes out as {id, progress} before each raster of a document.
 onmessage = async (event) => {
-  const module = await ready;
-  if (event.data.forget) {
-    for (const id of event.data.forget) pictures.delete(id);
+  try {
+    await answer(await ready, event.data);
+  } catch (error) {
+    // Anything thrown, running out of memory among it: said for this file.
+    const said = error instanceof RangeError || /memory/i.test(String(error.message))
+      ? 'there was not enough memory to convert it' : `the converter failed: ${error.message || error}`;
+    postMessage({ id: event.data.id, kind: 'failure', error: said });
+  }
+};
+
+async function answer(module, data) {
+  if (data.forget) {
+    for (const id of data.forget) pictures.delete(id);
     return;
   }
-  const { id, name, bytes, settings } = event.data;
+  const { id, name, bytes, settings } = data;
   if (!bytes) {
     const kept = pictures.get(id);
     const made = convert_picture(module, kept.picture, kept.name, settings);
@@ -74,7 +97,9 @@ onmessage = async (event) => {
     const made = convert_picture(module, picture, name, settings);
     postMessage({ id, kind: 'picture', ...made }, made.error ? [] : [made.datastream.buffer,
       made.pbm.buffer, made.rasters[0].rows.buffer]);
-  } else if (module.isImage(input)) {
+  } else if (module.isImage(input) && !module.isPbm(input)) {
+    postMessage({ id, kind: 'refused', error: not_taken(module, input, name) });
+  } else if (module.isPbm(input)) {
     const converted = module.convert(input, name);
     const shown = converted.error ? { rasters: [] } : module.rasters(converted.datastream, name, () => {});
     postMessage({ id, kind: 'image', error: converted.error, datastream: converted.datastream,
@@ -82,9 +107,10 @@ onmessage = async (event) => {
       ...shown.rasters.map((raster) => raster.rows.buffer)]);
   } else {
     const decoded = module.rasters(input, name, progress);
+    if (decoded.error && decoded.rasters.length === 0) decoded.error = not_taken(module, input, name);
     postMessage({ id, kind: 'document', error: decoded.error, rasters: decoded.rasters },
       decoded.rasters.map((raster) => raster.rows.buffer));
   }
-};
+}
 
-ready.then((module) => postMessage({ version: module.version() }));
+ready.then((module) => postMessage({ version: module.version() }), () => {});
