@@ -112,6 +112,21 @@ function rule_pbm(width, height, rgba) {
   return Buffer.concat([Buffer.from(`P4\n${width} ${height}\n`), rows]);
 }
 
+// The files of a ZIP of stored entries, by name, read from its local headers.
+function zip_entries(bytes) {
+  const entries = {};
+  for (let at = 0; bytes.readUInt32LE(at) === 0x04034b50;) {
+    const [method, size] = [bytes.readUInt16LE(at + 8), bytes.readUInt32LE(at + 18)];
+    const [name_length, extra_length] = [bytes.readUInt16LE(at + 26), bytes.readUInt16LE(at + 28)];
+    assert.equal(method, 0);
+    const name = bytes.toString('utf8', at + 30, at + 30 + name_length);
+    const start = at + 30 + name_length + extra_length;
+    entries[name] = bytes.subarray(start, start + size);
+    at = start + size;
+  }
+  return entries;
+}
+
 function link_bytes(page, suffix) {
   return page.$eval(`a[download$="${suffix}"]`, async (a) =>
     [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))]);
@@ -209,6 +224,15 @@ const cases = [
 
       const page = await open_in_page(browser, [join(scratch, 'doc.atk')], 3);
       const shown = await page_pngs(page);
+      // All of them in one ZIP, each the very PNG offered beside it.
+      await page.waitForSelector('a[download$=".zip"]');
+      const [zip_name, zip] = await link_bytes(page, '.zip');
+      assert.equal(zip_name, 'doc.zip');
+      const pngs = await page.$$eval('a[download$=".png"]', (links) => Promise.all(links.map(async (a) =>
+        [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))])));
+      const in_zip = zip_entries(Buffer.from(zip));
+      assert.deepEqual(Object.keys(in_zip), pngs.map(([name]) => name));
+      for (const [name, bytes] of pngs) assert.deepEqual(in_zip[name], Buffer.from(bytes), name);
       assert.deepEqual(shown.map((png) => png.name), ['doc-001.png', 'doc-002.png', 'doc-003.png']);
       native_files.forEach((name, i) => {
         const { name: _, ...pixels } = shown[i];

@@ -1,6 +1,8 @@
 // The page: hands each chosen or dropped file to the worker, then shows
 // what comes back. PBM or ATK is told by content, in the worker.
 
+import { zip_of } from './zip.js';
+
 // The largest canvas Chromium and Firefox draw: each side, and the area.
 const CANVAS_SIDE_LIMIT = 32767;
 const CANVAS_AREA_LIMIT = 268435456;
@@ -147,15 +149,21 @@ function damage_note(raster) {
 
 // A figure for one raster: the picture and a PNG to download, or where it
 // cannot be drawn, why, and its PBM. `total` is how many the file holds;
-// `show_id` whether ids tell its pictures apart.
-function raster_figure(raster, file_stem, total, show_id) {
+// `show_id` whether ids tell its pictures apart. What it offers is added to
+// `offered` as a promise of {name, blob}.
+function raster_figure(raster, file_stem, total, show_id, offered) {
   const number = String(raster.number).padStart(3, '0');
   const name = total > 1 ? `Picture ${raster.number} of ${total}` : 'Picture';
   const id = show_id ? ` · id ${raster.id}` : '';
   const size = raster.width >= 0 && raster.height >= 0 ? ` · ${raster.width} × ${raster.height}` : '';
   const figure = element('figure', { className: raster.fault ? 'damaged' : '' });
   const caption = element('figcaption', { textContent: `${name}${size}${id}` });
-  const pbm_link = () => download_link(pbm_blob(raster), `${file_stem}-${number}.pbm`, 'Download PBM');
+  const pbm_link = () => {
+    const name = `${file_stem}-${number}.pbm`;
+    const blob = pbm_blob(raster);
+    offered.push(Promise.resolve({ name, blob }));
+    return download_link(blob, name, 'Download PBM');
+  };
   if (raster.fault) figure.append(damage_note(raster));
   if (raster.width < 0 || raster.rowsDone === 0 && raster.fault) {
     figure.append(caption);
@@ -186,9 +194,17 @@ function raster_figure(raster, file_stem, total, show_id) {
     frame.lastChild.style.aspectRatio = `${raster.width} / ${Math.max(missing, 1)}`;
   }
   figure.append(frame, caption, ...zoom);
-  canvas.toBlob((png) => figure.append(png ? download_link(png, `${file_stem}-${number}.png`, 'Download PNG')
-    : element('p', { className: 'note', textContent: 'The browser could not make a PNG of this picture.' }),
-  png ? '' : pbm_link()), 'image/png');
+  offered.push(new Promise((resolve) => canvas.toBlob((png) => {
+    if (png) {
+      const name = `${file_stem}-${number}.png`;
+      figure.append(download_link(png, name, 'Download PNG'));
+      resolve({ name, blob: png });
+      return;
+    }
+    figure.append(element('p', { className: 'note', textContent: 'The browser could not make a PNG of this picture.' }),
+      pbm_link());
+    resolve(null);
+  }, 'image/png')));
   return figure;
 }
 
@@ -198,15 +214,8 @@ function show_result(file, result, section) {
     alert_line(`${file.name}: ${result.error}`);
     return;
   }
-  if (result.kind === 'refused') {
-    alert_line(result.error);
-    return;
-  }
-  if (result.error && result.kind === 'image') {
-    alert_line(result.error);
-    return;
-  }
-  if (result.error && result.kind === 'picture') {
+  // A file refused, or an image or picture that could not be converted.
+  if (result.kind !== 'document' && result.error) {
     alert_line(result.error);
     return;
   }
@@ -226,8 +235,19 @@ function show_result(file, result, section) {
   // their numbers: each different, not simply 1, 2, 3.
   const ids = result.rasters.map((raster) => raster.id);
   const show_ids = new Set(ids).size === ids.length && ids.some((id, i) => id !== String(i + 1));
+  const offered = [];
   for (const raster of result.rasters)
-    section.append(raster_figure(raster, stem, result.rasters.length, show_ids && raster.id !== ''));
+    section.append(raster_figure(raster, stem, result.rasters.length, show_ids && raster.id !== '', offered));
+  // A document's pictures, all in one archive.
+  if (result.kind === 'document' && result.rasters.length > 1) {
+    const link = element('p', { className: 'all' });
+    section.querySelector('p').after(link);
+    Promise.all(offered).then(async (files) => {
+      const entries = await Promise.all(files.filter(Boolean).map(async ({ name, blob }) =>
+        ({ name, bytes: new Uint8Array(await blob.arrayBuffer()) })));
+      link.append(download_link(zip_of(entries), `${stem}.zip`, `Download all ${entries.length} pictures (ZIP)`));
+    });
+  }
   if (result.error) alert_line(result.error);
 }
 
