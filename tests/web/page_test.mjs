@@ -2,16 +2,18 @@
 // program's output: a PBM's datastream byte for byte, a document's rasters
 // pixel for pixel (a damaged one's rows decoded whole and its message), and
 // a refused file's message.
-//   usage: node page_test.mjs PAGE_URL NATIVE_PROGRAM CHROMIUM
+//   usage: node page_test.mjs PAGE_URL NATIVE_PROGRAM CHROMIUM PAGE_FOLDER
 import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
-const [page_url, native, chromium] = process.argv.slice(2);
+const [page_url, native, chromium, page_folder] = process.argv.slice(2);
 const scratch = mkdtempSync(join(tmpdir(), 'atkraster-page-'));
 const EXAMPLE = new URL('../../examples/hello.pbm', import.meta.url);
 
@@ -143,6 +145,25 @@ async function open_in_page(browser, files, png_count) {
   return page;
 }
 
+// The page's folder served on a port of its own, which a test can take
+// away as a network would go.
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
+async function serve_page() {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://localhost').pathname.replace(/\/$/, '/index.html');
+    try {
+      const body = readFileSync(join(page_folder, path));
+      response.writeHead(200, { 'content-type': TYPES[path.slice(path.lastIndexOf('.'))] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
 function alerts(page) {
   return page.$$eval('[role="alert"] p', (lines) => lines.map((line) => line.textContent));
 }
@@ -206,6 +227,25 @@ const cases = [
         assert.ok(Math.abs(share - (invert ? 1 - darkness : darkness)) < 0.1,
           `method ${method}, invert ${invert}: ${share} black against ${darkness}`);
       }
+    },
+  },
+  {
+    name: 'after one visit, the page opens and converts without a network',
+    async run(browser) {
+      const { server, url } = await serve_page();
+      const page = await browser.newPage();
+      await page.goto(url);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+      await page.waitForFunction(() => document.getElementById('version').textContent !== '');
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+      await page.reload();
+      const input = await page.$('#files');
+      await input.uploadFile(fileURLToPath(EXAMPLE));
+      await page.waitForFunction(() => document.body.dataset.done === 'true', { timeout: 60000 });
+      const [, atk] = await link_bytes(page, '.atk');
+      assert.deepEqual(Buffer.from(atk), run_native(['-'], readFileSync(EXAMPLE)).out);
+      await page.close();
     },
   },
   {

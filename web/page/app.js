@@ -9,6 +9,9 @@ const CANVAS_AREA_LIMIT = 268435456;
 // Files from this size on show their progress.
 const PROGRESS_FROM_BYTES = 1 << 20;
 
+// Kept for use without a network after this visit; the page works without.
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('service_worker.js').catch(() => {});
+
 const worker = new Worker('worker.js');
 const pending = new Map();  // file id -> {resolve, progress element}
 let next_id = 0;
