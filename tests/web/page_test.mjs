@@ -8,6 +8,7 @@ import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { deflateSync } from 'node:zlib';
 import assert from 'node:assert/strict';
@@ -164,6 +165,19 @@ async function serve_page() {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
+// What axe-core, the usual bar for WCAG's rules, finds wrong on the page
+// as it stands: each rule broken, with the elements that break it.
+const AXE = createRequire(import.meta.url).resolve('axe-core');
+async function accessibility_faults(page) {
+  await page.addScriptTag({ path: AXE });
+  const { violations, passes } = await page.evaluate(async () => {
+    const found = await axe.run(document);
+    return { violations: found.violations, passes: found.passes.length };
+  });
+  assert.ok(passes > 10, 'axe-core checked the page');
+  return violations.map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
 function alerts(page) {
   return page.$$eval('[role="alert"] p', (lines) => lines.map((line) => line.textContent));
 }
@@ -227,6 +241,25 @@ const cases = [
         assert.ok(Math.abs(share - (invert ? 1 - darkness : darkness)) < 0.1,
           `method ${method}, invert ${invert}: ${share} black against ${darkness}`);
       }
+    },
+  },
+  {
+    name: 'axe-core finds nothing on the empty page, after a picture and after a damaged document',
+    async run(browser) {
+      const empty = await browser.newPage();
+      await empty.goto(page_url);
+      assert.deepEqual(await accessibility_faults(empty), [], 'the empty page');
+      const [width, height] = [20, 10];
+      const rgba = Buffer.alloc(4 * width * height, 0x80);
+      write('grey.png', rgba_png(width, height, rgba));
+      const picture = await open_in_page(browser, [join(scratch, 'grey.png')], 1);
+      assert.deepEqual(await accessibility_faults(picture), [], 'after a picture');
+      const datastream = run_native(['-'], readFileSync(EXAMPLE)).out.toString();
+      const lines = datastream.split('\n');
+      lines[20] = '~' + lines[20];
+      write('damaged.atk', datastream + lines.join('\n'));
+      const damaged = await open_in_page(browser, [join(scratch, 'damaged.atk')], 2);
+      assert.deepEqual(await accessibility_faults(damaged), [], 'after a damaged document');
     },
   },
   {
