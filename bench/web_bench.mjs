@@ -71,3 +71,36 @@ for (const [name, file] of [['page', 'document.pbm'], ['photo', 'dithered.pbm'],
   }
 }
 console.log(`(medians of ${rounds} interleaved rounds)`);
+
+// Pictures to 1-bit, as the page makes them: a 10000 by 10000 RGBA picture
+// (a smooth shade with a little noise, opaque) as a PBM image, by each
+// method. The picture is copied into the module's memory once; each job is
+// the conversion, its output left there.
+const SIDE = 10000;
+const rgba = new Uint8Array(4 * SIDE * SIDE);
+let seed = 1;
+for (let y = 0, at = 0; y < SIDE; ++y) {
+  for (let x = 0; x < SIDE; ++x, at += 4) {
+    seed = (seed * 1103515245 + 12345) >>> 0;
+    const shade = ((x + y) * 255) / (2 * SIDE) + ((seed >>> 24) & 15) - 8;
+    rgba[at] = rgba[at + 1] = rgba[at + 2] = Math.max(0, Math.min(255, shade));
+    rgba[at + 3] = 255;
+  }
+}
+const session = new module.Session();
+const picture_at = session.inputRoom(rgba.length);  // may grow the memory
+module.HEAPU8.set(rgba, picture_at);
+console.log('\n%s', 'picture to 1-bit     module ms  megapixels/s');
+for (const [name, method] of [['threshold', 0], ['Floyd-Steinberg', 1], ['Atkinson', 2]]) {
+  const times = [];
+  for (let round = 0; round < Math.min(rounds, 5); ++round) {
+    times.push(time(() => {
+      const result = session.picture('picture', SIDE, SIDE, 128, method, false, true);
+      if (result.error) throw new Error(result.error);
+    }));
+  }
+  const m = median(times);
+  console.log(`${name.padEnd(20)}${m.toFixed(0).padStart(10)}  ${(SIDE * SIDE / 1000 / m).toFixed(0).padStart(12)}`);
+}
+session.delete();
+console.log(`(medians of ${Math.min(rounds, 5)} rounds, ${SIDE} x ${SIDE} pixels)`);

@@ -50,13 +50,35 @@ one_bit_rows::one_bit_rows(std::int32_t width, const one_bit_settings& settings)
 // each of the two on the right, the three below and the one two below.
 void one_bit_rows::convert_row(const std::uint8_t* rgba, std::uint8_t* packed) {
   std::uint8_t* black = greys_.get();
-  for (std::int32_t x = 0; x < width_; ++x, rgba += 4)
-    black[x] = static_cast<std::uint8_t>(grey_level(rgba[0], rgba[1], rgba[2], rgba[3]));
   const int threshold = settings_.threshold;
   if (settings_.method == one_bit_method::threshold) {
-    for (std::int32_t x = 0; x < width_; ++x)
-      black[x] = black[x] < threshold;
+    // A grey level below the threshold is a luma sum below this.
+    const auto below = static_cast<std::uint32_t>(std::max(1000 * threshold - 500, 0));
+    std::int32_t x = 0;
+    // Most pictures are opaque: where a stretch of them is, each channel is
+    // its own value over white, and the loop has no alpha to work in.
+    constexpr std::int32_t STRETCH = 16;
+    for (; x + STRETCH <= width_; x += STRETCH, rgba += 4 * STRETCH) {
+      unsigned all_alpha = 0xFF;
+      for (std::int32_t k = 0; k < STRETCH; ++k)
+        all_alpha &= rgba[4 * k + 3];
+      if (all_alpha == 0xFF) {
+        for (std::int32_t k = 0; k < STRETCH; ++k) {
+          const std::uint32_t sum =
+              299u * rgba[4 * k] + 587u * rgba[4 * k + 1] + 114u * rgba[4 * k + 2];
+          black[x + k] = sum < below;
+        }
+      } else {
+        for (std::int32_t k = 0; k < STRETCH; ++k)
+          black[x + k] =
+              luma_sum(rgba[4 * k], rgba[4 * k + 1], rgba[4 * k + 2], rgba[4 * k + 3]) < below;
+      }
+    }
+    for (; x < width_; ++x, rgba += 4)
+      black[x] = luma_sum(rgba[0], rgba[1], rgba[2], rgba[3]) < below;
   } else {
+    for (std::int32_t x = 0; x < width_; ++x, rgba += 4)
+      black[x] = static_cast<std::uint8_t>(grey_level(rgba[0], rgba[1], rgba[2], rgba[3]));
     const std::size_t row = static_cast<std::size_t>(width_) + 2 * MARGIN;
     std::int32_t* here = errors() + MARGIN;
     std::int32_t* below = here + row;

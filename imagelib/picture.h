@@ -17,12 +17,31 @@ struct one_bit_settings {
   bool invert = false;  // black and white swapped, after all else
 };
 
+// A channel `c` of alpha `a` composited over white: (c * a + 255 * (255 -
+// a) + 127) / 255. The quotient of x up to 65535 by 255 is (x * 0x8081) >>
+// 23 exactly, which spares a division a channel.
+constexpr std::uint32_t over_white(std::uint32_t c, std::uint32_t a) {
+  return ((c * a + 255 * (255 - a) + 127) * 0x8081u) >> 23;
+}
+
+// 299 R' + 587 G' + 114 B' of a pixel's channels over white: 1000 times its
+// grey level, before rounding.
+constexpr std::uint32_t luma_sum(std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                                 std::uint32_t a) {
+  return 299 * over_white(r, a) + 587 * over_white(g, a) + 114 * over_white(b, a);
+}
+
+// The grey level of a luma sum, (sum + 500) / 1000, by a multiply and a
+// shift, exact for every sum a pixel can have.
+constexpr int grey_of_sum(std::uint32_t sum) {
+  return static_cast<int>((static_cast<std::uint64_t>(sum + 500) * 4294968u) >> 32);
+}
+
 // A pixel's grey level, 0 (black) to 255 (white): each channel composited
-// over white, c' = (c * a + 255 * (255 - a) + 127) / 255, then luma,
-// (299 R' + 587 G' + 114 B' + 500) / 1000, in integers.
+// over white, then (299 R' + 587 G' + 114 B' + 500) / 1000.
 constexpr int grey_level(int r, int g, int b, int a) {
-  const auto over_white = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-  return (299 * over_white(r) + 587 * over_white(g) + 114 * over_white(b) + 500) / 1000;
+  return grey_of_sum(luma_sum(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(g),
+                              static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(a)));
 }
 
 // Turns a picture `width` pixels wide into 1-bit rows, top row first. Error

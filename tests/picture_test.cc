@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "conversion/encode.h"
@@ -79,13 +80,15 @@ std::string pbm_of(const rgba_pixels& rgba, int width, int height,
   return out.text();
 }
 
-rgba_pixels random_picture(std::mt19937_64& random, int width, int height) {
+// Random colours, with transparent and translucent pixels among them unless
+// `opaque`.
+rgba_pixels random_picture(std::mt19937_64& random, int width, int height, bool opaque = false) {
   rgba_pixels rgba(4 * static_cast<std::size_t>(width) * height);
   for (std::size_t i = 0; i < rgba.size(); i += 4) {
     for (int c = 0; c < 3; ++c)
       rgba[i + c] = static_cast<std::uint8_t>(random());
     // Mostly opaque, as pictures are, with transparent and translucent ones.
-    const unsigned kind = random() % 4;
+    const unsigned kind = opaque ? 3 : random() % 4;
     rgba[i + 3] = kind == 0 ? 0 : kind == 1 ? static_cast<std::uint8_t>(random()) : 255;
   }
   return rgba;
@@ -121,18 +124,34 @@ TEST(Picture, GreyLevelCompositesOverWhiteThenTakesLuma) {
   for (const auto& c : cases)
     EXPECT_EQ(c.grey, grey_level(c.r, c.g, c.b, c.a))
         << c.r << " " << c.g << " " << c.b << " " << c.a;
-  for (int a = 0; a < 256; a += 5) {
-    for (int c = 0; c < 256; c += 3)
-      ASSERT_EQ(expected_grey(c, 255 - c, c / 2, a), grey_level(c, 255 - c, c / 2, a));
+  // The divisions done by multiplying, for every channel and sum there is.
+  for (std::uint32_t a = 0; a < 256; ++a) {
+    for (std::uint32_t c = 0; c < 256; ++c)
+      ASSERT_EQ((c * a + 255 * (255 - a) + 127) / 255, over_white(c, a)) << c << " " << a;
   }
+  for (std::uint32_t sum = 0; sum <= 1000 * 255; ++sum)
+    ASSERT_EQ(static_cast<int>((sum + 500) / 1000), grey_of_sum(sum)) << sum;
 }
 
 // The default is what the page's tests hold to the program: the datastream
 // of a picture is that of the PBM the rule makes.
 TEST(Picture, ThresholdGivesTheRulesImageAndItsDatastream) {
   std::mt19937_64 random(5);
-  for (const auto& [width, height] : {std::pair{1, 1}, std::pair{13, 3}, std::pair{300, 7}}) {
-    const rgba_pixels rgba = random_picture(random, width, height);
+  for (const auto& [width, height, opaque] :
+       {std::tuple{1, 1, false}, std::tuple{13, 3, false}, std::tuple{300, 7, false},
+        std::tuple{300, 7, true}}) {
+    // Opaque stretches take a path of their own; one translucent pixel
+    // sends its stretch down the other. (0, 204, 68) is grey 128 exactly,
+    // its sum on the threshold's edge.
+    rgba_pixels rgba = random_picture(random, width, height, opaque);
+    if (opaque) {
+      rgba[4 * 100 + 3] = 200;
+      for (const std::size_t at : {20, 101}) {
+        rgba[4 * at] = 0;
+        rgba[4 * at + 1] = 204;
+        rgba[4 * at + 2] = 68;
+      }
+    }
     for (const int threshold : {0, 1, 128, 200, 256}) {
       for (const bool invert : {false, true}) {
         const std::string pbm = expected_pbm(rgba, width, height, threshold, invert);
