@@ -80,16 +80,42 @@ function png_chunk(type, data) {
   crc.writeUInt32BE(crc32(body));
   return Buffer.concat([length, body, crc]);
 }
-function rgba_png(width, height, rgba) {
+// A PNG of `samples`, row after row: `type` 6 (RGBA), 0 (grey) or 3 (a
+// palette, given as RGB triples), `depth` bits a sample.
+function png(width, height, samples, { type = 6, depth = 8, palette = null } = {}) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 6, 0, 0, 0], 8);  // eight bits a channel, RGBA
+  header.set([depth, type, 0, 0, 0], 8);
+  const row_bytes = samples.length / height;
   const rows = [];
   for (let y = 0; y < height; ++y)
-    rows.push(Buffer.from([0]), rgba.subarray(4 * width * y, 4 * width * (y + 1)));
+    rows.push(Buffer.from([0]), samples.subarray(row_bytes * y, row_bytes * (y + 1)));
   return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), png_chunk('IHDR', header),
+    ...(palette ? [png_chunk('PLTE', palette)] : []),
     png_chunk('IDAT', deflateSync(Buffer.concat(rows))), png_chunk('IEND', Buffer.alloc(0))]);
+}
+const rgba_png = (width, height, rgba) => png(width, height, rgba);
+
+// The same RGBA pixels as the other kinds of PNG: grey (where every pixel
+// is opaque and grey), palette (opaque), and sixteen bits a channel, each
+// value v written as 257 v, which any browser reads back as v.
+function png_kinds(width, height, rgba) {
+  const pixels = width * height;
+  const wide = Buffer.alloc(8 * pixels);
+  for (let i = 0; i < 4 * pixels; ++i) wide.writeUInt16BE(257 * rgba[i], 2 * i);
+  const kinds = { rgba16: png(width, height, wide, { depth: 16 }) };
+  if ([...Array(pixels).keys()].every((i) => rgba[4 * i + 3] === 255 && rgba[4 * i] === rgba[4 * i + 1] &&
+    rgba[4 * i] === rgba[4 * i + 2]))
+    kinds.grey = png(width, height, Buffer.from([...Array(pixels).keys()].map((i) => rgba[4 * i])), { type: 0 });
+  const colours = [...new Set([...Array(pixels).keys()].map((i) => rgba.readUInt32BE(4 * i)))];
+  if (colours.length <= 256 && colours.every((colour) => (colour & 0xff) === 0xff)) {
+    const palette = Buffer.alloc(3 * colours.length);
+    colours.forEach((colour, n) => palette.writeUIntBE(colour >>> 8, 3 * n, 3));
+    const indices = Buffer.from([...Array(pixels).keys()].map((i) => colours.indexOf(rgba.readUInt32BE(4 * i))));
+    kinds.palette = png(width, height, indices, { type: 3, palette });
+  }
+  return kinds;
 }
 
 // The grey level of each of a picture's RGBA pixels by the page's rule,
@@ -240,6 +266,72 @@ const cases = [
         const share = (shown.pixels.match(/1/g) || []).length / (width * height);
         assert.ok(Math.abs(share - (invert ? 1 - darkness : darkness)) < 0.1,
           `method ${method}, invert ${invert}: ${share} black against ${darkness}`);
+      }
+    },
+  },
+  {
+    name: 'grey, palette and 16-bit PNGs give the native datastream of the PBM the rule makes',
+    async run(browser) {
+      const [width, height] = [29, 9];
+      const greys = Buffer.alloc(4 * width * height, 255);
+      const few_colours = Buffer.alloc(4 * width * height, 255);
+      for (let i = 0; i < width * height; ++i) {
+        greys.fill((i * 37) % 256, 4 * i, 4 * i + 3);
+        few_colours.writeUIntBE([0x2060a0, 0xe0c040, 0x80ff10, 0x101010][i % 4], 4 * i, 3);
+      }
+      const made = [];
+      for (const [picture, rgba] of [['greys', greys], ['few', few_colours]]) {
+        write(`${picture}-rule.pbm`, rule_pbm(width, height, rgba));
+        for (const [kind, bytes] of Object.entries(png_kinds(width, height, rgba))) {
+          write(`${picture}-${kind}.png`, bytes);
+          made.push([`${picture}-${kind}`, `${picture}-rule.pbm`]);
+        }
+      }
+      assert.deepEqual(made.map(([name]) => name), ['greys-rgba16', 'greys-grey', 'greys-palette',
+        'few-rgba16', 'few-palette']);
+      for (const [name, rule] of made) {
+        const page = await open_in_page(browser, [join(scratch, `${name}.png`)], 1);
+        const [, atk] = await link_bytes(page, '.atk');
+        assert.deepEqual(Buffer.from(atk), run_native([rule]).out, name);
+        await page.close();
+      }
+    },
+  },
+  {
+    name: 'a JPEG dithered gives a datastream of its size about as dark as it is',
+    async run(browser) {
+      // The browser makes the JPEG, and says how dark it reads it back.
+      const maker = await browser.newPage();
+      await maker.goto(page_url);
+      const { jpeg, darkness } = await maker.evaluate(async () => {
+        const canvas = new OffscreenCanvas(120, 80);
+        const context = canvas.getContext('2d');
+        const shade = context.createLinearGradient(0, 0, 120, 80);
+        shade.addColorStop(0, '#102040');
+        shade.addColorStop(1, '#f0e0c0');
+        context.fillStyle = shade;
+        context.fillRect(0, 0, 120, 80);
+        const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 });
+        const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+        const reader = new OffscreenCanvas(120, 80).getContext('2d');
+        reader.drawImage(bitmap, 0, 0);
+        const data = reader.getImageData(0, 0, 120, 80).data;
+        let sum = 0;
+        for (let at = 0; at < data.length; at += 4)
+          sum += Math.floor((299 * data[at] + 587 * data[at + 1] + 114 * data[at + 2] + 500) / 1000);
+        return { jpeg: Array.from(new Uint8Array(await blob.arrayBuffer())), darkness: 1 - sum / (255 * 120 * 80) };
+      });
+      write('shade.jpg', Buffer.from(jpeg));
+      const page = await open_in_page(browser, [join(scratch, 'shade.jpg')], 1);
+      for (const method of ['1', '2']) {
+        await page.evaluate(() => { document.body.dataset.done = 'false'; });
+        await page.select('#method', method);
+        await page.waitForFunction(() => document.body.dataset.done === 'true', { timeout: 60000 });
+        const [, atk] = await link_bytes(page, '.atk');
+        const decoded = pbm_pixels(run_native(['-d'], Buffer.from(atk)).out);
+        assert.deepEqual([decoded.width, decoded.height], [120, 80]);
+        const share = (decoded.pixels.match(/1/g) || []).length / (120 * 80);
+        assert.ok(Math.abs(share - darkness) < 0.05, `method ${method}: ${share} black against ${darkness}`);
       }
     },
   },
