@@ -96,6 +96,7 @@ class page_session {
   val picture(const std::string& name, std::int32_t width, std::int32_t height, int threshold,
               int method, bool invert, bool as_pbm) {
     val result = val::object();
+    output_.clear();  // the input stays, to be made 1-bit again another way
     auto out = std::make_unique<output_stream>(output_);
     try {
       const std::size_t pixels = static_cast<std::size_t>(std::max(width, 0)) *

@@ -398,6 +398,13 @@ const cases = [
       const in_zip = zip_entries(Buffer.from(zip));
       assert.deepEqual(Object.keys(in_zip), pngs.map(([name]) => name));
       for (const [name, bytes] of pngs) assert.deepEqual(in_zip[name], Buffer.from(bytes), name);
+      // And each as PBM, the very file -o writes (the damaged one's height
+      // has as many digits as the height it declared, so no padding).
+      const pbms = await page.$$eval('figure a[download$=".pbm"]', (links) => Promise.all(links.map(async (a) =>
+        [a.download, Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))])));
+      assert.deepEqual(pbms.map(([name]) => name), ['doc-001.pbm', 'doc-002.pbm', 'doc-003.pbm']);
+      pbms.forEach(([name, bytes], i) =>
+        assert.deepEqual(Buffer.from(bytes), readFileSync(join(scratch, native_files[i])), name));
       assert.deepEqual(shown.map((png) => png.name), ['doc-001.png', 'doc-002.png', 'doc-003.png']);
       native_files.forEach((name, i) => {
         const { name: _, ...pixels } = shown[i];

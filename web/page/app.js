@@ -88,7 +88,8 @@ for (let byte = 0; byte < 256; ++byte) {
 }
 
 // The rows are packed, the leftmost pixel in the high bit; each pixel is one
-// word from the table, as a large raster has many millions of them.
+// word from the table, eight to a byte written out in a row, as a large
+// picture has many millions of them.
 function draw(raster) {
   const { width, rowsDone: height, rows } = raster;
   const canvas = element('canvas', { width, height });
@@ -96,11 +97,24 @@ function draw(raster) {
   const image = context.createImageData(width, height);
   const pixels = new Uint32Array(image.data.buffer);
   const row_bytes = (width + 7) >> 3;
+  const full_bytes = width >> 3;
+  const T = PIXELS_OF_BYTE;
   for (let y = 0; y < height; ++y) {
-    for (let byte = 0, x = 0; x < width; ++byte) {
-      const from = 8 * rows[y * row_bytes + byte];
-      for (let bit = 0; bit < 8 && x < width; ++bit, ++x) pixels[y * width + x] = PIXELS_OF_BYTE[from + bit];
+    let to = y * width;
+    const row = y * row_bytes;
+    for (let byte = 0; byte < full_bytes; ++byte, to += 8) {
+      const from = 8 * rows[row + byte];
+      pixels[to] = T[from];
+      pixels[to + 1] = T[from + 1];
+      pixels[to + 2] = T[from + 2];
+      pixels[to + 3] = T[from + 3];
+      pixels[to + 4] = T[from + 4];
+      pixels[to + 5] = T[from + 5];
+      pixels[to + 6] = T[from + 6];
+      pixels[to + 7] = T[from + 7];
     }
+    const from = 8 * rows[row + full_bytes];
+    for (let bit = 0; bit < (width & 7); ++bit) pixels[to + bit] = T[from + bit];
   }
   context.putImageData(image, 0, 0);
   return canvas;
@@ -152,19 +166,21 @@ function damage_note(raster) {
 
 // A figure for one raster: the picture and a PNG to download, or where it
 // cannot be drawn, why, and its PBM. `total` is how many the file holds;
-// `show_id` whether ids tell its pictures apart. What it offers is added to
-// `offered` as a promise of {name, blob}.
-function raster_figure(raster, file_stem, total, show_id, offered) {
+// `show_id` whether ids tell its pictures apart; `with_pbm` whether a PBM is
+// offered beside the PNG. What goes into the file's ZIP is added to
+// `offered` as a promise of {name, blob}: the PNG, or the PBM where there is
+// none.
+function raster_figure(raster, file_stem, total, show_id, with_pbm, offered) {
   const number = String(raster.number).padStart(3, '0');
   const name = total > 1 ? `Picture ${raster.number} of ${total}` : 'Picture';
   const id = show_id ? ` · id ${raster.id}` : '';
   const size = raster.width >= 0 && raster.height >= 0 ? ` · ${raster.width} × ${raster.height}` : '';
   const figure = element('figure', { className: raster.fault ? 'damaged' : '' });
   const caption = element('figcaption', { textContent: `${name}${size}${id}` });
-  const pbm_link = () => {
+  const pbm_link = (to_zip = true) => {
     const name = `${file_stem}-${number}.pbm`;
     const blob = pbm_blob(raster);
-    offered.push(Promise.resolve({ name, blob }));
+    if (to_zip) offered.push(Promise.resolve({ name, blob }));
     return download_link(blob, name, 'Download PBM');
   };
   if (raster.fault) figure.append(damage_note(raster));
@@ -197,6 +213,7 @@ function raster_figure(raster, file_stem, total, show_id, offered) {
     frame.lastChild.style.aspectRatio = `${raster.width} / ${Math.max(missing, 1)}`;
   }
   figure.append(frame, caption, ...zoom);
+  if (with_pbm) figure.append(pbm_link(false));
   offered.push(new Promise((resolve) => canvas.toBlob((png) => {
     if (png) {
       const name = `${file_stem}-${number}.png`;
@@ -204,8 +221,9 @@ function raster_figure(raster, file_stem, total, show_id, offered) {
       resolve({ name, blob: png });
       return;
     }
-    figure.append(element('p', { className: 'note', textContent: 'The browser could not make a PNG of this picture.' }),
-      pbm_link());
+    figure.append(element('p', { className: 'note', textContent: 'The browser could not make a PNG of this picture.' }));
+    if (!with_pbm) figure.append(pbm_link());
+    else offered.push(Promise.resolve({ name: `${file_stem}-${number}.pbm`, blob: pbm_blob(raster) }));
     resolve(null);
   }, 'image/png')));
   return figure;
@@ -240,7 +258,8 @@ function show_result(file, result, section) {
   const show_ids = new Set(ids).size === ids.length && ids.some((id, i) => id !== String(i + 1));
   const offered = [];
   for (const raster of result.rasters)
-    section.append(raster_figure(raster, stem, result.rasters.length, show_ids && raster.id !== '', offered));
+    section.append(raster_figure(raster, stem, result.rasters.length, show_ids && raster.id !== '',
+      result.kind === 'document', offered));
   // A document's pictures, all in one archive.
   if (result.kind === 'document' && result.rasters.length > 1) {
     const link = element('p', { className: 'all' });

@@ -29,14 +29,24 @@ function atkraster_api(module) {
       const result = session.convert(name);
       return { error: result.error, datastream: result.error ? null : output(session, 0, session.outputSize()) };
     }),
-    // {error, bytes}: a picture's RGBA pixels made 1-bit by the settings
-    // {threshold, method (0 threshold, 1 Floyd-Steinberg, 2 Atkinson),
-    // invert}, as a datastream or, with as_pbm, a raw PBM image.
-    picture: (rgba, width, height, settings, name, as_pbm) => with_input(rgba, (session) => {
-      const result = session.picture(name, width, height, settings.threshold, settings.method,
-        settings.invert, as_pbm);
-      return { error: result.error, bytes: result.error ? null : output(session, 0, session.outputSize()) };
-    }),
+    // A picture's RGBA pixels, kept in the module's memory to be made 1-bit
+    // again and again: convert(settings, as_pbm) gives {error, bytes}, by
+    // the settings {threshold, method (0 threshold, 1 Floyd-Steinberg, 2
+    // Atkinson), invert}, a datastream or, with as_pbm, a raw PBM image.
+    // delete() lets it go.
+    picture: (rgba, width, height, name) => {
+      const session = new module.Session();
+      const at = session.inputRoom(rgba.length);  // may grow the memory
+      module.HEAPU8.set(rgba, at);
+      return {
+        convert: (settings, as_pbm) => {
+          const result = session.picture(name, width, height, settings.threshold, settings.method,
+            settings.invert, as_pbm);
+          return { error: result.error, bytes: result.error ? null : output(session, 0, session.outputSize()) };
+        },
+        delete: () => session.delete(),
+      };
+    },
     // {error, rasters: [{number, id, width, height, rowsDone, rows, fault}]}.
     rasters: (bytes, name, progress) => with_input(bytes, (session) => {
       const result = session.rasters(name, progress);

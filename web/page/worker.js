@@ -11,8 +11,8 @@ importScripts(WebAssembly.validate(SIMD128_PROBE) ? 'atkraster-simd128.js' : 'at
 const ready = atkraster_module().then(atkraster_api);
 ready.catch((error) => postMessage({ fatal: `the converter could not be loaded: ${error.message || error}` }));
 
-// The pictures decoded so far, by file id, to convert again as the settings
-// change.
+// The pictures decoded so far, by file id, kept in the module's memory to
+// convert again as the settings change.
 const pictures = new Map();
 
 // A picture the browser decodes, as it is: no colour conversion and
@@ -32,10 +32,10 @@ async function decode_picture(bytes) {
 }
 
 // A picture's datastream and PBM image, and its one raster to show.
-function convert_picture(module, picture, name, settings) {
-  const { rgba, width, height } = picture;
-  const atk = module.picture(rgba, width, height, settings, name, false);
-  const pbm = atk.error ? atk : module.picture(rgba, width, height, settings, name, true);
+function convert_picture(picture, settings) {
+  const { kept, width, height } = picture;
+  const atk = kept.convert(settings, false);
+  const pbm = atk.error ? atk : kept.convert(settings, true);
   if (pbm.error) return { error: pbm.error, rasters: [] };
   const header_length = `P4\n${width} ${height}\n`.length;
   const raster = { number: 1, id: '', width, height, rowsDone: height, fault: '',
@@ -78,13 +78,15 @@ onmessage = async (event) => {
 
 async function answer(module, data) {
   if (data.forget) {
-    for (const id of data.forget) pictures.delete(id);
+    for (const id of data.forget) {
+      pictures.get(id)?.kept.delete();
+      pictures.delete(id);
+    }
     return;
   }
   const { id, name, bytes, settings } = data;
   if (!bytes) {
-    const kept = pictures.get(id);
-    const made = convert_picture(module, kept.picture, kept.name, settings);
+    const made = convert_picture(pictures.get(id), settings);
     postMessage({ id, kind: 'picture', ...made }, made.error ? [] : [made.datastream.buffer,
       made.pbm.buffer, made.rasters[0].rows.buffer]);
     return;
@@ -93,8 +95,10 @@ async function answer(module, data) {
   const progress = (part) => postMessage({ id, progress: part });
   const picture = module.isImage(input) && !module.isPbm(input) ? await decode_picture(input) : null;
   if (picture) {
-    pictures.set(id, { picture, name });
-    const made = convert_picture(module, picture, name, settings);
+    picture.kept = module.picture(picture.rgba, picture.width, picture.height, name);
+    delete picture.rgba;  // the module has it
+    pictures.set(id, picture);
+    const made = convert_picture(picture, settings);
     postMessage({ id, kind: 'picture', ...made }, made.error ? [] : [made.datastream.buffer,
       made.pbm.buffer, made.rasters[0].rows.buffer]);
   } else if (module.isImage(input) && !module.isPbm(input)) {
