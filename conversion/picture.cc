@@ -6,9 +6,10 @@ namespace {
 
 // Calls `take(packed)` with each row of the picture, top row first.
 template <class Take>
-void for_each_row(const rgba_picture& from, const one_bit_settings& settings, Take take) {
+void for_each_row(const rgba_picture& from, const one_bit_settings& settings,
+                  const kernel_set& kernels, Take take) {
   if (from.width <= 0) return;
-  one_bit_rows rows(from.width, settings);
+  one_bit_rows rows(from.width, settings, kernels);
   const row_buffer packed = pbm_allocrow_packed(from.width);
   const std::size_t row_bytes = 4 * static_cast<std::size_t>(from.width);
   for (std::int32_t y = 0; y < from.height; ++y) {
@@ -23,13 +24,15 @@ void convert_picture(const rgba_picture& from, const one_bit_settings& settings,
                      const kernel_set& kernels) {
   raster_writer writer{out, kernels};
   writer.write_header(from.width, from.height);
-  for_each_row(from, settings, [&](const std::uint8_t* packed) { writer.write_row(packed); });
+  for_each_row(from, settings, kernels,
+               [&](const std::uint8_t* packed) { writer.write_row(packed); });
   writer.write_trailer();
 }
 
 void write_picture_pbm(const rgba_picture& from, const one_bit_settings& settings,
-                       output_stream& out) {
+                       output_stream& out, const kernel_set& kernels) {
   pbm_writer writer{out};
   writer.write_header(from.width, from.height);
-  for_each_row(from, settings, [&](const std::uint8_t* packed) { writer.write_row(packed); });
+  for_each_row(from, settings, kernels,
+               [&](const std::uint8_t* packed) { writer.write_row(packed); });
 }

@@ -18,6 +18,7 @@ struct rgba_picture {
 void convert_picture(const rgba_picture& from, const one_bit_settings& settings, output_stream& out,
                      const kernel_set& kernels);
 
-// Writes the picture as a raw PBM image to `out`.
+// Writes the picture as a raw PBM image to `out`, its rows packed by
+// `kernels`.
 void write_picture_pbm(const rgba_picture& from, const one_bit_settings& settings,
-                       output_stream& out);
+                       output_stream& out, const kernel_set& kernels);

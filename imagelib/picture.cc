@@ -4,33 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "format/packed_row.h"
+
 namespace {
 
 constexpr std::int32_t MARGIN = 2;
 
-// Black where `black` is set; invert swaps them.
-void pack_bits(const std::uint8_t* black, std::int32_t width, bool invert, std::uint8_t* packed) {
-  const std::uint8_t flip = invert ? 0xFF : 0x00;
-  std::int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    unsigned byte = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      byte = byte << 1 | black[x + bit];
-    *packed++ = static_cast<std::uint8_t>(byte ^ flip);
-  }
-  if (x < width) {
-    unsigned byte = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      byte = byte << 1 | (x + bit < width ? black[x + bit] : 0);
-    const auto pixels = static_cast<std::uint8_t>(0xFF00u >> (width - x));
-    *packed = static_cast<std::uint8_t>((byte ^ flip) & pixels);
-  }
-}
-
 }  // namespace
 
-one_bit_rows::one_bit_rows(std::int32_t width, const one_bit_settings& settings)
-    : width_(std::max(width, 0)), settings_(settings) {
+one_bit_rows::one_bit_rows(std::int32_t width, const one_bit_settings& settings,
+                           const kernel_set& kernels)
+    : width_(std::max(width, 0)), settings_(settings), kernels_(kernels) {
   settings_.threshold = std::clamp(settings_.threshold, 0, 256);
   if (width_ > INT32_MAX - 2 * MARGIN)
     throw pbm_error("a picture " + std::to_string(width_) + " pixels wide is too wide");
@@ -107,5 +91,11 @@ void one_bit_rows::convert_row(const std::uint8_t* rgba, std::uint8_t* packed) {
     std::memmove(errors(), errors() + row, 2 * row * sizeof(std::int32_t));
     std::fill(errors() + 2 * row, errors() + 3 * row, 0);
   }
-  pack_bits(black, width_, settings_.invert, packed);
+  pack_pixels(kernels_, black, packed, width_);
+  if (settings_.invert && width_ > 0) {
+    const std::size_t bytes = packed_size(width_);
+    for (std::size_t k = 0; k < bytes; ++k)
+      packed[k] = static_cast<std::uint8_t>(~packed[k]);
+    packed[bytes - 1] &= last_byte_mask(width_);
+  }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "imagelib/pbm.h"
+#include "kernels/kernel_set.h"
 
 enum class one_bit_method { threshold, floyd_steinberg, atkinson };
 
@@ -49,7 +50,8 @@ constexpr int grey_level(int r, int g, int b, int a) {
 // in order. Throws pbm_error if there is no memory for its rows.
 class one_bit_rows {
  public:
-  one_bit_rows(std::int32_t width, const one_bit_settings& settings);
+  // Rows are packed by `kernels`.
+  one_bit_rows(std::int32_t width, const one_bit_settings& settings, const kernel_set& kernels);
 
   // Writes the packed row of `rgba` (4 * width bytes) to `packed`
   // ((width + 7) / 8 bytes).
@@ -58,6 +60,7 @@ class one_bit_rows {
  private:
   std::int32_t width_;
   one_bit_settings settings_;
+  const kernel_set& kernels_;
   // Error diffusion's carried errors, in sixteenths of a grey level, for
   // this row and the two below; two spare entries each side, so that no
   // neighbour needs a bounds check.

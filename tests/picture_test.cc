@@ -76,7 +76,7 @@ std::string expected_dithered_pbm(const rgba_pixels& rgba, int width, int height
 std::string pbm_of(const rgba_pixels& rgba, int width, int height,
                    const one_bit_settings& settings) {
   captured_output out;
-  write_picture_pbm({rgba.data(), width, height}, settings, out.stream());
+  write_picture_pbm({rgba.data(), width, height}, settings, out.stream(), kernel_sets()[0]);
   return out.text();
 }
 

@@ -26,28 +26,28 @@ std::string message(const std::string& what) {
   return std::string(PROGRAM_NAME) + ": " + what;
 }
 
-// Whether the first bytes, a Uint8Array, are those of an image (a PBM
-// image, or another one the encoder refuses by name) rather than data to
-// decode.
-bool is_image(const val& start) {
+// The kind the first bytes, a Uint8Array, announce, or nullptr for none.
+const file_kind* kind_of(const val& start) {
   const auto bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(start);
-  const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
+  return file_kind_of(bytes.data(), bytes.size());
+}
+
+// Whether the first bytes are those of an image (a PBM image, or another
+// one the encoder refuses by name) rather than data to decode.
+bool is_image(const val& start) {
+  const file_kind* kind = kind_of(start);
   return kind != nullptr &&
          (kind->family == file_family::pbm || kind->family == file_family::image);
 }
 
-// Whether the first bytes, a Uint8Array, are those of a PBM image.
 bool is_pbm(const val& start) {
-  const auto bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(start);
-  const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
+  const file_kind* kind = kind_of(start);
   return kind != nullptr && kind->family == file_family::pbm;
 }
 
-// What the first bytes, a Uint8Array, announce ("a PDF document"), or ""
-// where they announce nothing known.
+// What the first bytes announce ("a PDF document"), or "" for nothing known.
 std::string kind_name(const val& start) {
-  const auto bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(start);
-  const file_kind* kind = file_kind_of(bytes.data(), bytes.size());
+  const file_kind* kind = kind_of(start);
   return kind != nullptr ? kind->name : "";
 }
 
@@ -108,7 +108,7 @@ class page_session {
       const one_bit_settings settings{
           threshold, static_cast<one_bit_method>(std::clamp(method, 0, 2)), invert};
       if (as_pbm) {
-        write_picture_pbm(from, settings, *out);
+        write_picture_pbm(from, settings, *out, best_kernel_set());
       } else {
         convert_picture(from, settings, *out, best_kernel_set());
       }
