@@ -3,7 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kernels/kernel_set.h"
 #include "support/fuzz_checks.h"
+
+// Says which kernel set is under test, or exits if this processor runs
+// none of the name asked for.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::fprintf(stderr, "%s_fuzzer: kernel set %s\n", "decoding", kernel_set_under_test().name);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string fault = check_decoding(data, size);

@@ -1,6 +1,8 @@
 #include "support/fuzz_checks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,15 @@
 #include "support/datastream_reader.h"
 
 namespace {
+
+// After `kernels`, the next set this processor runs other than `tested`,
+// or none.
+const kernel_set* next_kernel_set(const kernel_set* kernels, const kernel_set& tested) {
+  const std::vector<kernel_set>& sets = kernel_sets();
+  std::size_t next = kernels == &tested ? 0 : static_cast<std::size_t>(kernels - sets.data()) + 1;
+  if (next < sets.size() && &sets[next] == &tested) ++next;
+  return next < sets.size() ? &sets[next] : nullptr;
+}
 
 std::string compare(const std::string& datastream, int cols, int rows,
                     const packed_image& expected) {
@@ -36,6 +47,19 @@ void clear_padding(packed_image& rows, int cols) {
 }
 
 }  // namespace
+
+const kernel_set& kernel_set_under_test() {
+  static const kernel_set& chosen = [&]() -> const kernel_set& {
+    const char* name = std::getenv("ATKRASTER_FUZZ_KERNELS");
+    if (name == nullptr || *name == '\0') return best_kernel_set();
+    for (const kernel_set& kernels : kernel_sets()) {
+      if (std::string_view(kernels.name) == name) return kernels;
+    }
+    std::fprintf(stderr, "ATKRASTER_FUZZ_KERNELS: this processor runs no kernel set %s\n", name);
+    std::exit(2);
+  }();
+  return chosen;
+}
 
 std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   // The pixels as the image layer reads them, row by row, with the plain
@@ -58,10 +82,13 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   } catch (const atkraster_error&) {
     return "";
   }
-  // The program's own loop with each kernel set: all must agree.
+  // The program's own loop with the set under test, then with each other
+  // set: all must agree.
   std::string datastream;
-  for (const kernel_set& kernels : kernel_sets()) {
-    pbm_reader again{input_from_memory(data, size, "fuzz input"), kernels};
+  const kernel_set& tested = kernel_set_under_test();
+  for (const kernel_set* kernels = &tested; kernels != nullptr;
+       kernels = next_kernel_set(kernels, tested)) {
+    pbm_reader again{input_from_memory(data, size, "fuzz input"), *kernels};
     captured_output out;
     try {
       convert_image(again, out.stream());
@@ -70,7 +97,7 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
     }
     if (datastream.empty()) datastream = out.text();
     if (out.text() != datastream)
-      return std::string("kernel set ") + kernels.name + " differs from " + kernel_sets()[0].name;
+      return std::string("kernel set ") + kernels->name + " differs from " + tested.name;
   }
   return compare(datastream, cols, rows, image);
 }
@@ -100,7 +127,7 @@ namespace {
 
 // Decodes with the program's own loop; false if it refused the data.
 bool decode_to_pbm(const std::string& data, std::string& pbm,
-                   const kernel_set& kernels = best_kernel_set()) {
+                   const kernel_set& kernels = kernel_set_under_test()) {
   raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(data.data()),
                                          data.size(), "fuzz input"),
                        kernels};
@@ -127,7 +154,7 @@ std::string pbm_of(decoded_raster raster) {
 std::string check_images_round_trip(const std::string& pbm) {
   pbm_reader images{input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
                                       pbm.size(), "decoded images"),
-                    best_kernel_set()};
+                    kernel_set_under_test()};
   try {
     while (images.bytes.next != images.bytes.end) {
       const unsigned char* start = images.bytes.next;
@@ -155,7 +182,7 @@ struct kept_raster {
 std::vector<kept_raster> decode_each(const std::string& text) {
   raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
                                          text.size(), "fuzz input"),
-                       best_kernel_set()};
+                       kernel_set_under_test()};
   std::vector<kept_raster> kept;
   raster_steps steps;
   steps.begin = [&](long long number, const raster_object&) {
@@ -217,7 +244,7 @@ std::string check_keep_going(const std::string& text) {
                             image.substr(std::min(header, image.size()));
     pbm_reader file{input_from_memory(reinterpret_cast<const unsigned char*>(cut.data()),
                                       cut.size(), "kept rows"),
-                    best_kernel_set()};
+                    kernel_set_under_test()};
     try {
       int cols = 0, rows = 0, format = 0;
       pbm_readpbminit(file, &cols, &rows, &format);
@@ -239,12 +266,12 @@ std::string check_decoding(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string pbm;
   const bool decoded = decode_to_pbm(text, pbm);
-  for (const kernel_set& kernels : kernel_sets()) {
-    if (std::string_view(kernels.name) == best_kernel_set().name) continue;
+  const kernel_set& tested = kernel_set_under_test();
+  for (const kernel_set* kernels = next_kernel_set(&tested, tested); kernels != nullptr;
+       kernels = next_kernel_set(kernels, tested)) {
     std::string other;
-    if (decode_to_pbm(text, other, kernels) != decoded || other != pbm)
-      return std::string("kernel set ") + kernels.name + " decodes otherwise than " +
-             best_kernel_set().name;
+    if (decode_to_pbm(text, other, *kernels) != decoded || other != pbm)
+      return std::string("kernel set ") + kernels->name + " decodes otherwise than " + tested.name;
   }
   try {
     const decoded_raster strict = read_datastream(text);

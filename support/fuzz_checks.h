@@ -10,6 +10,14 @@
 // allocating rows; the program itself takes the full signed 32-bit range.
 constexpr int FUZZ_MAX_DIMENSION = 1 << 16;
 
+struct kernel_set;
+
+// The kernel set the checks run the program's loops with, where they use
+// one, and compare every other set with: the one ATKRASTER_FUZZ_KERNELS
+// names, or the best this processor runs. Exits if it names a set that this
+// processor does not run.
+const kernel_set& kernel_set_under_test();
+
 // Converts `data` as the program does (image layer, then writer). Bad input
 // must fail with pbm_error; accepted input must give a datastream that the
 // strict reader decodes back to the pixels the image layer read.
