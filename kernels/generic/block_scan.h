@@ -143,6 +143,19 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
   write_hex<F>(block.bytes + 1, count, block.digits);
 }
 
+// Copies 64 digits, a vector at a time where vectors are wide, else in
+// 32-byte pieces.
+template <class F>
+ATKRASTER_ALWAYS_INLINE void copy_digits(unsigned char* to, const unsigned char* digits) {
+  if constexpr (F::WIDTH >= 16) {
+    for (std::size_t k = 0; k < 64; k += F::WIDTH)
+      F::store(to + k, F::load(digits + k));
+  } else {
+    std::memcpy(to, digits, 32);
+    std::memcpy(to + 32, digits + 32, 32);
+  }
+}
+
 // Scans a prepared block of `count` bytes (1 to BLOCK). A byte that is not
 // 0x00 or 0xFF and differs from both neighbours is a run of one: lone,
 // written as its two hex digits. Between the starts of two other runs there
@@ -150,6 +163,7 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
 // copying the digits of the lone bytes between in one go, with no branch that
 // depends on the data. The block's last byte never counts as lone, as the
 // next block may repeat it.
+template <class F>
 ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, run_state& run,
                                         const prepared_block& block, std::uint32_t count) {
   const std::uint64_t in_block =
@@ -171,22 +185,16 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, run_state& run,
   for (; heads != 0; heads &= heads - 1) {
     const auto head = static_cast<std::uint32_t>(std::countr_zero(heads));
     cursor = close_run(out, cursor, run);
-    // The digits of the lone bytes before the head: 64 characters first, in
-    // 32-byte pieces (one 64-byte store would mostly straddle two cache
-    // lines), and 64 more for the long stretches of noise.
-    const char* digits = block.digits + 2 * done;
-    std::memcpy(cursor, digits, 32);
-    std::memcpy(cursor + 32, digits + 32, 32);
-    if (head - done > 32) {
-      std::memcpy(cursor + 64, digits + 64, 32);
-      std::memcpy(cursor + 96, digits + 96, 32);
-    }
+    // The digits of the lone bytes before the head: 64 characters first,
+    // and 64 more for the long stretches of noise.
+    const auto* digits = reinterpret_cast<const unsigned char*>(block.digits) + 2 * done;
+    copy_digits<F>(cursor, digits);
+    if (head - done > 32) copy_digits<F>(cursor + 64, digits + 64);
     cursor += 2 * (head - done);
-    // The stop past the last byte is bit 64 - head - 1 of what follows head.
-    const std::uint64_t after_head = (stops >> head >> 1) | (std::uint64_t{1} << (63 - head));
-    const auto length = static_cast<std::uint32_t>(std::countr_zero(after_head)) + 1;
-    run = {static_cast<std::int32_t>(length), block.bytes[1 + head]};
-    done = head + length;
+    // The run goes to the next stop; past a whole block's last there is
+    // none, and countr_zero gives 64.
+    done = static_cast<std::uint32_t>(std::countr_zero(stops & (~std::uint64_t{1} << head)));
+    run = {static_cast<std::int32_t>(done - head), block.bytes[1 + head]};
   }
   commit_output(out, cursor);
 }
@@ -206,10 +214,10 @@ run_state scan_packed_row(output_stream& out, const unsigned char* packed, std::
       [](prepared_block& block, const unsigned char* at, std::uint8_t before) {
         prepare_block<F>(block, at, before);
       },
-      [&](const prepared_block& block) { scan_block(out, run, block, BLOCK); });
+      [&](const prepared_block& block) { scan_block<F>(out, run, block, BLOCK); });
   if (const auto rest = static_cast<std::uint32_t>(bytes % BLOCK); rest != 0) {
     prepare_short_block<F>(blocks[0], packed + (bytes - rest), rest, byte_before);
-    scan_block(out, run, blocks[0], rest);
+    scan_block<F>(out, run, blocks[0], rest);
   }
   return run;
 }
