@@ -60,14 +60,16 @@ ATKRASTER_ALWAYS_INLINE std::uint8_t scan_whole_blocks(const unsigned char* pack
 // The masks of the block in bytes[1..BLOCK], read from memory.
 template <class F>
 ATKRASTER_ALWAYS_INLINE block_masks find_runs(const std::uint8_t* bytes) {
-  block_masks masks{0, 0, bytes[BLOCK]};
-  for (std::size_t k = 0; k < BLOCK; k += F::WIDTH) {
-    const block_masks part =
-        compare_neighbours<F>(F::load(bytes + 1 + k), F::load(bytes + k), F::load(bytes + 2 + k));
-    masks.repeats |= part.repeats << k;
-    masks.not_lone |= part.not_lone << k;
+  constexpr std::size_t PARTS = BLOCK / F::WIDTH;
+  typename F::vec repeats[PARTS], not_lone[PARTS];
+  for (std::size_t k = 0; k < PARTS; ++k) {
+    const std::uint8_t* at = bytes + F::WIDTH * k;
+    const neighbour_lanes<F> part =
+        compare_neighbours<F>(F::load(at + 1), F::load(at), F::load(at + 2));
+    repeats[k] = part.repeats;
+    not_lone[k] = part.not_lone;
   }
-  return masks;
+  return {lanes_of<F>(repeats), lanes_of<F>(not_lone), bytes[BLOCK]};
 }
 
 // Stores the block at `packed` in bytes[1..BLOCK] and finds its runs,
@@ -81,16 +83,16 @@ ATKRASTER_ALWAYS_INLINE block_masks load_block(const unsigned char* packed, std:
     part[k] = F::load(packed + F::WIDTH * k);
     F::store(bytes + 1 + F::WIDTH * k, part[k]);
   }
-  block_masks masks{0, 0, F::last_lane(part[PARTS - 1])};
+  typename F::vec repeats[PARTS], not_lone[PARTS];
   for (std::size_t k = 0; k < PARTS; ++k) {
     const auto previous = k == 0 ? F::splat(bytes[0]) : part[k - 1];
     const auto next = k == PARTS - 1 ? F::splat(0) : part[k + 1];
-    const block_masks piece =
+    const neighbour_lanes<F> piece =
         compare_neighbours<F>(part[k], F::before(part[k], previous), F::after(part[k], next));
-    masks.repeats |= piece.repeats << (F::WIDTH * k);
-    masks.not_lone |= piece.not_lone << (F::WIDTH * k);
+    repeats[k] = piece.repeats;
+    not_lone[k] = piece.not_lone;
   }
-  return masks;
+  return {lanes_of<F>(repeats), lanes_of<F>(not_lone), F::last_lane(part[PARTS - 1])};
 }
 
 template <class F>

@@ -8,13 +8,14 @@
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
-  window_masks masks;
-  for (std::size_t k = 0; k < 64; k += F::WIDTH) {
-    const auto v = F::load(chars + k);
-    masks.not_digits |= code_not_digits<F>(v) << k;
-    masks.repeats |= code_repeat_prefixes<F>(v) << k;
+  constexpr std::size_t PARTS = 64 / F::WIDTH;
+  typename F::vec digits[PARTS], repeats[PARTS];
+  for (std::size_t k = 0; k < PARTS; ++k) {
+    const auto v = F::load(chars + F::WIDTH * k);
+    digits[k] = code_digits<F>(v);
+    repeats[k] = code_repeat_prefixes<F>(v);
   }
-  return masks;
+  return {~lanes_of<F>(digits), lanes_of<F>(repeats)};
 }
 
 // The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has

@@ -22,16 +22,37 @@ template <class F>
 constexpr std::uint64_t ALL_LANES = F::WIDTH == 64 ? ~std::uint64_t{0}
                                                    : (std::uint64_t{1} << F::WIDTH) - 1;
 
-// The masks of the WIDTH bytes of `current`, given the bytes before and
-// after each of them.
+// The lanes of 64 / WIDTH vectors side by side, vector k's from bit
+// WIDTH * k. A family whose lanes() is dear may gather four vectors' at
+// once with its own lanes_of_four(a, b, c, d).
+template <class F, std::size_t N>
+ATKRASTER_ALWAYS_INLINE std::uint64_t lanes_of(const typename F::vec (&v)[N]) {
+  static_assert(N * F::WIDTH == 64);
+  if constexpr (N == 4 && requires { F::lanes_of_four(v[0], v[1], v[2], v[3]); }) {
+    return F::lanes_of_four(v[0], v[1], v[2], v[3]);
+  } else {
+    std::uint64_t lanes = 0;
+    for (std::size_t k = 0; k < N; ++k)
+      lanes |= F::lanes(v[k]) << (F::WIDTH * k);
+    return lanes;
+  }
+}
+
+// Which of the WIDTH bytes of `current` repeat the byte before them, and
+// which are not lone, given the bytes before and after each of them.
 template <class F>
-ATKRASTER_ALWAYS_INLINE block_masks compare_neighbours(typename F::vec current,
-                                                       typename F::vec before,
-                                                       typename F::vec after) {
+struct neighbour_lanes {
+  typename F::vec repeats;
+  typename F::vec not_lone;
+};
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE neighbour_lanes<F> compare_neighbours(typename F::vec current,
+                                                              typename F::vec before,
+                                                              typename F::vec after) {
   const auto repeats = F::eq(current, before);
   const auto solid = F::or_(F::eq(current, F::splat(0x00)), F::eq(current, F::splat(0xFF)));
-  const auto not_lone = F::or_(F::or_(repeats, solid), F::eq(current, after));
-  return {F::lanes(repeats), F::lanes(not_lone), 0};
+  return {repeats, F::or_(F::or_(repeats, solid), F::eq(current, after))};
 }
 
 // The digits '0' and '1' among WIDTH characters, and the whitespace.
@@ -46,15 +67,14 @@ ATKRASTER_ALWAYS_INLINE std::uint64_t plain_spaces(typename F::vec chars) {
                          F::eq(chars, F::splat(' '))));
 }
 
-// The characters of run codes that are not hex digits, and the repeat
+// The characters of run codes that are hex digits, and the repeat
 // prefixes, among WIDTH characters.
 template <class F>
-ATKRASTER_ALWAYS_INLINE std::uint64_t code_not_digits(typename F::vec chars) {
-  const auto digits = F::or_(F::in_range(chars, '0', '9'), F::in_range(chars, 'a', 'f'));
-  return ~F::lanes(digits) & ALL_LANES<F>;
+ATKRASTER_ALWAYS_INLINE typename F::vec code_digits(typename F::vec chars) {
+  return F::or_(F::in_range(chars, '0', '9'), F::in_range(chars, 'a', 'f'));
 }
 
 template <class F>
-ATKRASTER_ALWAYS_INLINE std::uint64_t code_repeat_prefixes(typename F::vec chars) {
-  return F::lanes(F::in_range(chars, REPEAT_BASE + 2, REPEAT_BASE + MAX_REPEATED_RUN));
+ATKRASTER_ALWAYS_INLINE typename F::vec code_repeat_prefixes(typename F::vec chars) {
+  return F::in_range(chars, REPEAT_BASE + 2, REPEAT_BASE + MAX_REPEATED_RUN);
 }

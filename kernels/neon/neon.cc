@@ -36,6 +36,17 @@ struct neon_family {
     return vaddv_u8(vget_low_u8(bits)) | static_cast<std::uint64_t>(vaddv_u8(vget_high_u8(bits)))
                                              << 8;
   }
+  // Four vectors' at once: pairwise adds fold their bits into eight bytes,
+  // half the steps of gathering each vector's on its own.
+  static std::uint64_t lanes_of_four(vec a, vec b, vec c, vec d) {
+    static const std::uint8_t BIT_OF_LANE[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                                 1, 2, 4, 8, 16, 32, 64, 128};
+    const vec bit = vld1q_u8(BIT_OF_LANE);
+    const vec ab = vpaddq_u8(vandq_u8(a, bit), vandq_u8(b, bit));
+    const vec cd = vpaddq_u8(vandq_u8(c, bit), vandq_u8(d, bit));
+    const vec abcd = vpaddq_u8(ab, cd);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
+  }
   static vec before(vec v, vec previous) { return vextq_u8(previous, v, 15); }
   static vec after(vec v, vec next) { return vextq_u8(v, next, 1); }
 
