@@ -81,7 +81,7 @@ struct avx2_family {
   // A digit's value is its low four bits, plus 9 for 'a'..'f'; a multiply
   // and add of each pair makes its byte, and a pack puts the bytes in order
   // (within halves, which a permute undoes).
-  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned) {
     vec bytes[2];
     for (int half = 0; half < 2; ++half) {
       const vec chars = load(digits + 32 * half);

@@ -60,16 +60,12 @@ ATKRASTER_ALWAYS_INLINE std::uint8_t scan_whole_blocks(const unsigned char* pack
 // The masks of the block in bytes[1..BLOCK], read from memory.
 template <class F>
 ATKRASTER_ALWAYS_INLINE block_masks find_runs(const std::uint8_t* bytes) {
-  constexpr std::size_t PARTS = BLOCK / F::WIDTH;
-  typename F::vec repeats[PARTS], not_lone[PARTS];
-  for (std::size_t k = 0; k < PARTS; ++k) {
+  const auto part = [&](std::size_t k) {
     const std::uint8_t* at = bytes + F::WIDTH * k;
-    const neighbour_lanes<F> part =
-        compare_neighbours<F>(F::load(at + 1), F::load(at), F::load(at + 2));
-    repeats[k] = part.repeats;
-    not_lone[k] = part.not_lone;
-  }
-  return {lanes_of<F>(repeats), lanes_of<F>(not_lone), bytes[BLOCK]};
+    return compare_neighbours<F>(F::load(at + 1), F::load(at), F::load(at + 2));
+  };
+  return {lanes_of<F>([&](std::size_t k) { return part(k).repeats; }),
+          lanes_of<F>([&](std::size_t k) { return part(k).not_lone; }), bytes[BLOCK]};
 }
 
 // Stores the block at `packed` in bytes[1..BLOCK] and finds its runs,
@@ -83,16 +79,14 @@ ATKRASTER_ALWAYS_INLINE block_masks load_block(const unsigned char* packed, std:
     part[k] = F::load(packed + F::WIDTH * k);
     F::store(bytes + 1 + F::WIDTH * k, part[k]);
   }
-  typename F::vec repeats[PARTS], not_lone[PARTS];
-  for (std::size_t k = 0; k < PARTS; ++k) {
+  const auto piece = [&](std::size_t k) {
     const auto previous = k == 0 ? F::splat(bytes[0]) : part[k - 1];
     const auto next = k == PARTS - 1 ? F::splat(0) : part[k + 1];
-    const neighbour_lanes<F> piece =
-        compare_neighbours<F>(part[k], F::before(part[k], previous), F::after(part[k], next));
-    repeats[k] = piece.repeats;
-    not_lone[k] = piece.not_lone;
-  }
-  return {lanes_of<F>(repeats), lanes_of<F>(not_lone), F::last_lane(part[PARTS - 1])};
+    return compare_neighbours<F>(part[k], F::before(part[k], previous), F::after(part[k], next));
+  };
+  return {lanes_of<F>([&](std::size_t k) { return piece(k).repeats; }),
+          lanes_of<F>([&](std::size_t k) { return piece(k).not_lone; }),
+          F::last_lane(part[PARTS - 1])};
 }
 
 template <class F>

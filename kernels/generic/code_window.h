@@ -1,21 +1,18 @@
 // Decoding the plain codes of a row 64 characters at a time, written once
 // for every family. A family adds to its vector layer
 //
-//   decode_lone_bytes(digits, to)   32 bytes from 64 hex digits
+//   decode_lone_bytes(digits, to, count)   the bytes of at least the first
+//                                          `count` of 64 hex digits (an
+//                                          even count), storing up to 32
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
-  constexpr std::size_t PARTS = 64 / F::WIDTH;
-  typename F::vec digits[PARTS], repeats[PARTS];
-  for (std::size_t k = 0; k < PARTS; ++k) {
-    const auto v = F::load(chars + F::WIDTH * k);
-    digits[k] = code_digits<F>(v);
-    repeats[k] = code_repeat_prefixes<F>(v);
-  }
-  return {~lanes_of<F>(digits), lanes_of<F>(repeats)};
+  const auto at = [&](std::size_t k) { return F::load(chars + F::WIDTH * k); };
+  return {~lanes_of<F>([&](std::size_t k) { return code_digits<F>(at(k)); }),
+          lanes_of<F>([&](std::size_t k) { return code_repeat_prefixes<F>(at(k)); })};
 }
 
 // The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has
@@ -47,15 +44,15 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       if (code_at + 2 >= 64) {  // no whole code left in this window
         if (lone < 32) break;   // read it in the next
         if (size - filled < 16) return stop_at(next + at);
-        F::decode_lone_bytes(next + at, packed + filled);  // half of them kept
+        F::decode_lone_bytes(next + at, packed + filled, 32);
         filled += 16;
         at += 32;
         continue;
       }
       if (lone % 2 != 0 || lone / 2 > size - filled)
         return stop_at(next + at);  // digits apart, or no room
-      // All the lone bytes, up to 31, with no branch.
-      F::decode_lone_bytes(next + at, packed + filled);
+      // All the lone bytes, up to 31.
+      F::decode_lone_bytes(next + at, packed + filled, lone);
       filled += lone / 2;
 
       const fast_code code = FAST_CODES[next[code_at]];

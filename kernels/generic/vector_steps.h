@@ -22,18 +22,20 @@ template <class F>
 constexpr std::uint64_t ALL_LANES = F::WIDTH == 64 ? ~std::uint64_t{0}
                                                    : (std::uint64_t{1} << F::WIDTH) - 1;
 
-// The lanes of 64 / WIDTH vectors side by side, vector k's from bit
-// WIDTH * k. A family whose lanes() is dear may gather four vectors' at
-// once with its own lanes_of_four(a, b, c, d).
-template <class F, std::size_t N>
-ATKRASTER_ALWAYS_INLINE std::uint64_t lanes_of(const typename F::vec (&v)[N]) {
-  static_assert(N * F::WIDTH == 64);
-  if constexpr (N == 4 && requires { F::lanes_of_four(v[0], v[1], v[2], v[3]); }) {
-    return F::lanes_of_four(v[0], v[1], v[2], v[3]);
+// The lanes of the vectors part(0) to part(64 / WIDTH - 1) side by side,
+// vector k's from bit WIDTH * k. A family whose lanes() is dear may gather
+// four vectors' at once with its own lanes_of_four(a, b, c, d); the others
+// take each vector's as it is made, as holding them all would take more
+// registers than some families have.
+template <class F, class Part>
+ATKRASTER_ALWAYS_INLINE std::uint64_t lanes_of(Part part) {
+  constexpr std::size_t N = 64 / F::WIDTH;
+  if constexpr (N == 4 && requires { F::lanes_of_four(part(0), part(1), part(2), part(3)); }) {
+    return F::lanes_of_four(part(0), part(1), part(2), part(3));
   } else {
     std::uint64_t lanes = 0;
     for (std::size_t k = 0; k < N; ++k)
-      lanes |= F::lanes(v[k]) << (F::WIDTH * k);
+      lanes |= F::lanes(part(k)) << (F::WIDTH * k);
     return lanes;
   }
 }

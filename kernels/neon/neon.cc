@@ -76,7 +76,7 @@ struct neon_family {
 
   // A de-interleaving load splits high and low digits; a digit's value is
   // its low four bits, plus 9 for 'a'..'f'.
-  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned) {
     const auto value = [](vec c) {
       return vaddq_u8(vandq_u8(c, vdupq_n_u8(0x0F)),
                       vandq_u8(vcgtq_u8(c, vdupq_n_u8('9')), vdupq_n_u8(9)));

@@ -52,9 +52,10 @@ struct portable_family {
       std::memcpy(digits + 2 * k, &HEX_PAIRS[2 * ((v >> (8 * k)) & 0xFF)], 2);
   }
 
-  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
-    for (int k = 0; k < 8; ++k)
-      store_little_endian(to + 4 * k, hex_pairs_to_bytes(load(digits + 8 * k)));
+  // Words are narrow: only the digits asked for, eight at a time.
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned count) {
+    for (unsigned k = 0; k < count; k += 8)
+      store_little_endian(to + k / 2, hex_pairs_to_bytes(load(digits + k)));
   }
 };
 

@@ -64,7 +64,7 @@ struct simd128_family {
 
   // A digit's value is its low four bits, plus 9 for 'a'..'f'; shuffles
   // split the high and low digits of each pair of vectors.
-  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned) {
     const auto value = [](vec c) {
       return wasm_i8x16_add(wasm_v128_and(c, splat(0x0F)),
                             wasm_v128_and(wasm_u8x16_gt(c, splat('9')), splat(9)));

@@ -86,7 +86,7 @@ struct sse2_family {
     return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4),
                         _mm_srli_epi16(values, 8));
   }
-  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to) {
+  static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned) {
     for (int half = 0; half < 2; ++half) {
       store(to + 16 * half, _mm_packus_epi16(decode_eight_lone_bytes(digits + 32 * half),
                                              decode_eight_lone_bytes(digits + 32 * half + 16)));
