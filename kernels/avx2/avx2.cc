@@ -36,9 +36,6 @@ struct avx2_family {
   static vec before(vec v, vec previous) {
     return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(previous, v, 0x21), 15);
   }
-  static vec after(vec v, vec next) {
-    return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, 1);
-  }
 
   // Movemask gathers pixel i of each 32 into bit i, so the bytes come out
   // mirrored, their first pixel in the low bit.

@@ -60,12 +60,11 @@ ATKRASTER_ALWAYS_INLINE std::uint8_t scan_whole_blocks(const unsigned char* pack
 // The masks of the block in bytes[1..BLOCK], read from memory.
 template <class F>
 ATKRASTER_ALWAYS_INLINE block_masks find_runs(const std::uint8_t* bytes) {
-  const auto part = [&](std::size_t k) {
-    const std::uint8_t* at = bytes + F::WIDTH * k;
-    return compare_neighbours<F>(F::load(at + 1), F::load(at), F::load(at + 2));
-  };
-  return {lanes_of<F>([&](std::size_t k) { return part(k).repeats; }),
-          lanes_of<F>([&](std::size_t k) { return part(k).not_lone; }), bytes[BLOCK]};
+  const auto at = [&](std::size_t k) { return bytes + F::WIDTH * k; };
+  return block_masks_of(
+      lanes_of<F>(
+          [&](std::size_t k) { return repeat_lanes<F>(F::load(at(k) + 1), F::load(at(k))); }),
+      lanes_of<F>([&](std::size_t k) { return solid_lanes<F>(F::load(at(k) + 1)); }), bytes[BLOCK]);
 }
 
 // Stores the block at `packed` in bytes[1..BLOCK] and finds its runs,
@@ -79,14 +78,13 @@ ATKRASTER_ALWAYS_INLINE block_masks load_block(const unsigned char* packed, std:
     part[k] = F::load(packed + F::WIDTH * k);
     F::store(bytes + 1 + F::WIDTH * k, part[k]);
   }
-  const auto piece = [&](std::size_t k) {
+  const auto repeats = [&](std::size_t k) {
     const auto previous = k == 0 ? F::splat(bytes[0]) : part[k - 1];
-    const auto next = k == PARTS - 1 ? F::splat(0) : part[k + 1];
-    return compare_neighbours<F>(part[k], F::before(part[k], previous), F::after(part[k], next));
+    return repeat_lanes<F>(part[k], F::before(part[k], previous));
   };
-  return {lanes_of<F>([&](std::size_t k) { return piece(k).repeats; }),
-          lanes_of<F>([&](std::size_t k) { return piece(k).not_lone; }),
-          F::last_lane(part[PARTS - 1])};
+  return block_masks_of(lanes_of<F>(repeats),
+                        lanes_of<F>([&](std::size_t k) { return solid_lanes<F>(part[k]); }),
+                        F::last_lane(part[PARTS - 1]));
 }
 
 template <class F>

@@ -10,8 +10,6 @@
 //   lanes(v)                           bit i set where lane i's high bit is
 //   before(v, previous)                lane i: lane i - 1, lane 0 from
 //                                      the last lane of previous
-//   after(v, next)                     lane i: lane i + 1, the last lane
-//                                      from lane 0 of next
 //
 // Lane i holds the byte at address i, on any byte order.
 //
@@ -40,21 +38,26 @@ ATKRASTER_ALWAYS_INLINE std::uint64_t lanes_of(Part part) {
   }
 }
 
-// Which of the WIDTH bytes of `current` repeat the byte before them, and
-// which are not lone, given the bytes before and after each of them.
+// Which of the WIDTH bytes of `current` repeat the byte before them, given
+// those bytes, and which are 0x00 or 0xFF.
 template <class F>
-struct neighbour_lanes {
-  typename F::vec repeats;
-  typename F::vec not_lone;
-};
+ATKRASTER_ALWAYS_INLINE typename F::vec repeat_lanes(typename F::vec current,
+                                                     typename F::vec before) {
+  return F::eq(current, before);
+}
 
 template <class F>
-ATKRASTER_ALWAYS_INLINE neighbour_lanes<F> compare_neighbours(typename F::vec current,
-                                                              typename F::vec before,
-                                                              typename F::vec after) {
-  const auto repeats = F::eq(current, before);
-  const auto solid = F::or_(F::eq(current, F::splat(0x00)), F::eq(current, F::splat(0xFF)));
-  return {repeats, F::or_(F::or_(repeats, solid), F::eq(current, after))};
+ATKRASTER_ALWAYS_INLINE typename F::vec solid_lanes(typename F::vec current) {
+  return F::or_(F::eq(current, F::splat(0x00)), F::eq(current, F::splat(0xFF)));
+}
+
+// A block's masks from which of its bytes repeat the one before them and
+// which are solid: a byte equals the one after it exactly when that one
+// repeats it. The last byte is taken as unlike what follows it, which
+// scanning never asks.
+inline block_masks block_masks_of(std::uint64_t repeats, std::uint64_t solid,
+                                  std::uint8_t last_byte) {
+  return {repeats, repeats | repeats >> 1 | solid, last_byte};
 }
 
 // The digits '0' and '1' among WIDTH characters, and the whitespace.

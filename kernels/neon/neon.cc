@@ -48,7 +48,6 @@ struct neon_family {
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
   }
   static vec before(vec v, vec previous) { return vextq_u8(previous, v, 15); }
-  static vec after(vec v, vec next) { return vextq_u8(v, next, 1); }
 
   // Pixel i of each eight shifted to bit i, and three rounds of pairwise
   // adds sum each eight into one byte, in order, mirrored: its first pixel

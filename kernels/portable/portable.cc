@@ -38,7 +38,6 @@ struct portable_family {
   static vec in_range(vec v, unsigned low, unsigned high) { return lanes_between(v, low, high); }
   static std::uint64_t lanes(vec v) { return gather_lane_bits(v & HIGH_BITS); }
   static vec before(vec v, vec previous) { return v << 8 | previous >> 56; }
-  static vec after(vec v, vec next) { return v >> 8 | next << 56; }
 
   static vec pack(const unsigned char* pixels) {
     vec bytes = 0;

@@ -33,9 +33,6 @@ struct simd128_family {
     return wasm_i8x16_shuffle(previous, v, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                               29, 30);
   }
-  static vec after(vec v, vec next) {
-    return wasm_i8x16_shuffle(v, next, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
-  }
 
   // A pixel's bit shifted to the top of its lane, each eight lanes reversed
   // so that the bitmask puts the first pixel in the high bit: sixteen

@@ -33,9 +33,6 @@ struct sse2_family {
   static vec before(vec v, vec previous) {
     return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(previous, 15));
   }
-  static vec after(vec v, vec next) {
-    return _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15));
-  }
 
   // Shifting each 16-bit lane left by 7 puts each byte's low bit in its
   // sign bit, which movemask gathers: bit i of the mask is pixel i, so each
