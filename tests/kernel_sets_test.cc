@@ -410,4 +410,21 @@ TEST(WordHelpers, HexPairsDecodeEveryByteInEveryPosition) {
   }
 }
 
+TEST(WordHelpers, HexOfFourWritesEveryByteInEveryPosition) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (int position = 0; position < 4; ++position) {
+      const std::uint32_t bytes =
+          (0x3C2D1E0Fu & ~(0xFFu << (8 * position))) | byte << (8 * position);
+      unsigned char text[9] = {};
+      store_little_endian(text, hex_of_four(bytes));
+      std::string expected;
+      for (int k = 0; k < 4; ++k) {
+        expected += hex_digits[(bytes >> (8 * k + 4)) & 15];
+        expected += hex_digits[(bytes >> (8 * k)) & 15];
+      }
+      EXPECT_EQ(expected, reinterpret_cast<char*>(text)) << byte << " at " << position;
+    }
+  }
+}
+
 }  // namespace

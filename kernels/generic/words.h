@@ -70,3 +70,16 @@ inline std::uint32_t hex_pairs_to_bytes(std::uint64_t chars) {
   pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFULL;
   return static_cast<std::uint32_t>(pairs | (pairs >> 16));
 }
+
+// The two hex digits of each of four bytes, the byte at address i in bits
+// 8i, as eight characters, the high digit first: each byte is spread to 16
+// bits and its nibbles set apart, and a nibble of 10 or more, whose bit 4 is
+// set once 6 is added, takes the 39 from '9' + 1 to 'a'.
+inline std::uint64_t hex_of_four(std::uint32_t bytes) {
+  std::uint64_t spread = (bytes | std::uint64_t{bytes} << 16) & 0x0000FFFF0000FFFFULL;
+  spread = (spread | spread << 8) & 0x00FF00FF00FF00FFULL;
+  const std::uint64_t low_nibbles = EVERY_BYTE * 0x0F & 0x00FF00FF00FF00FFULL;
+  const std::uint64_t nibbles = (spread >> 4 & low_nibbles) | (spread & low_nibbles) << 8;
+  const std::uint64_t letters = ((nibbles + EVERY_BYTE * 6) >> 4) & EVERY_BYTE;
+  return nibbles + EVERY_BYTE * '0' + letters * ('a' - '9' - 1);
+}

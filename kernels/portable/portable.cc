@@ -4,17 +4,6 @@
 
 namespace {
 
-// The two hex digits of each byte, side by side.
-constexpr std::array<char, 512> make_hex_pairs() {
-  std::array<char, 512> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    table[2 * byte] = hex_digits[byte >> 4];
-    table[2 * byte + 1] = hex_digits[byte & 15];
-  }
-  return table;
-}
-constexpr std::array<char, 512> HEX_PAIRS = make_hex_pairs();
-
 struct portable_family {
   using vec = std::uint64_t;
   static constexpr std::size_t WIDTH = 8;
@@ -47,8 +36,9 @@ struct portable_family {
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
   static void hex(vec v, char* digits) {
-    for (int k = 0; k < 8; ++k)
-      std::memcpy(digits + 2 * k, &HEX_PAIRS[2 * ((v >> (8 * k)) & 0xFF)], 2);
+    auto* out = reinterpret_cast<unsigned char*>(digits);
+    store_little_endian(out, hex_of_four(static_cast<std::uint32_t>(v)));
+    store_little_endian(out + 8, hex_of_four(static_cast<std::uint32_t>(v >> 32)));
   }
 
   // Words are narrow: only the digits asked for, eight at a time.
