@@ -57,9 +57,9 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
 
       const fast_code code = FAST_CODES[next[code_at]];
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
-      if (code.stop || (repeat && ((masks.not_digits >> code_at) & 6) != 0) ||
-          code.count > size - filled)
-        return stop_at(next + at + lone);
+      // A repeat prefix needs the two characters after it to be digits.
+      if ((repeat && ((masks.not_digits >> code_at) & 6) != 0) || code.count > size - filled)
+        return stop_at(next + code_at);
       const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
                                                       CODE_MEANINGS[next[code_at + 2]].value);
       std::memset(packed + filled, repeat ? repeated : code.solid, WIDE_RUN_STORE);

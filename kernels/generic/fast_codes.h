@@ -6,21 +6,26 @@
 
 #include "format/datastream.h"
 
-// A solid run of `count` bytes equal to `solid`, a repeat prefix for `count`
-// copies (the byte is in the next two digits), or, for `stop`, not at all.
+// A solid run of `count` bytes equal to `solid`, or a repeat prefix for
+// `count` copies (the byte is in the next two digits). A character that
+// starts neither asks for more bytes than any row has room for, so that the
+// one test of room stops at it too.
 struct fast_code {
-  bool stop = true;
-  std::uint8_t count = 0;
+  std::uint32_t count = STOP_COUNT;
   std::uint8_t solid = 0;
+
+  static constexpr std::uint32_t STOP_COUNT = 0xFFFFFFFF;
 };
+static_assert(fast_code::STOP_COUNT > (std::uint64_t{1} << 31) / 8,
+              "no row of a 32-bit width has room for a stop");
 
 constexpr std::array<fast_code, 256> make_fast_codes() {
   std::array<fast_code, 256> table{};
   for (unsigned c = 0; c < 256; ++c) {
     const code_meaning meaning = CODE_MEANINGS[c];
     if (meaning.kind == code_kind::white_run || meaning.kind == code_kind::repeat)
-      table[c] = {false, meaning.value, 0x00};
-    if (meaning.kind == code_kind::black_run) table[c] = {false, meaning.value, 0xFF};
+      table[c] = {meaning.value, 0x00};
+    if (meaning.kind == code_kind::black_run) table[c] = {meaning.value, 0xFF};
   }
   return table;
 }
