@@ -1,5 +1,5 @@
-// The codes of all short runs, looked up by byte and count (1 to SHORT_RUN;
-// count 0 has no code), for the block scanners: a run's code is then one
+// The codes of all short runs, looked up by count (1 to SHORT_RUN; count 0
+// has no code) and byte, for the block scanners: a run's code is then one
 // copy. Made when the program is compiled, from code_of_run.
 #pragma once
 
@@ -19,12 +19,12 @@ constexpr run_code_table make_short_run_codes() {
   run_code_table codes{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     for (std::uint32_t count = 1; count <= SHORT_RUN; ++count)
-      codes[byte * (SHORT_RUN + 1) + count] = code_of_run(static_cast<std::uint8_t>(byte), count);
+      codes[count * 256 + byte] = code_of_run(static_cast<std::uint8_t>(byte), count);
   }
   return codes;
 }
 inline constexpr run_code_table SHORT_RUN_CODES = make_short_run_codes();
 
 inline const run_code& short_run_code(std::uint8_t byte, std::uint32_t count) {
-  return SHORT_RUN_CODES[byte * (SHORT_RUN + 1) + count];
+  return SHORT_RUN_CODES[count * 256 + byte];
 }
