@@ -174,10 +174,10 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, run_state& run,
   run.count += static_cast<std::int32_t>(done_at_start);
   std::uint64_t heads = starts & ~lone;
   if (heads == 0) return;
-  std::uint32_t done = done_at_start;
+  std::size_t done = done_at_start;
   unsigned char* cursor = reserve_block_room(out);
   for (; heads != 0; heads &= heads - 1) {
-    const auto head = static_cast<std::uint32_t>(std::countr_zero(heads));
+    const auto head = static_cast<std::size_t>(std::countr_zero(heads));
     cursor = close_run(out, cursor, run);
     // The digits of the lone bytes before the head: 64 characters first,
     // and 64 more for the long stretches of noise.
@@ -187,7 +187,7 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, run_state& run,
     cursor += 2 * (head - done);
     // The run goes to the next stop; past a whole block's last there is
     // none, and countr_zero gives 64.
-    done = static_cast<std::uint32_t>(std::countr_zero(stops & (~std::uint64_t{1} << head)));
+    done = static_cast<std::size_t>(std::countr_zero(stops & (~std::uint64_t{1} << head)));
     run = {static_cast<std::int32_t>(done - head), block.bytes[1 + head]};
   }
   commit_output(out, cursor);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "format/datastream.h"
@@ -25,6 +26,6 @@ constexpr run_code_table make_short_run_codes() {
 }
 inline constexpr run_code_table SHORT_RUN_CODES = make_short_run_codes();
 
-inline const run_code& short_run_code(std::uint8_t byte, std::uint32_t count) {
+inline const run_code& short_run_code(std::uint8_t byte, std::size_t count) {
   return SHORT_RUN_CODES[count * 256 + byte];
 }
