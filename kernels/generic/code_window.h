@@ -55,14 +55,17 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       F::decode_lone_bytes(next + at, packed + filled, lone);
       filled += lone / 2;
 
+      // Solid runs and repeats come in any order: neither is told from the
+      // other by a branch. A repeat prefix needs the two characters after
+      // it to be digits.
       const fast_code code = FAST_CODES[next[code_at]];
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
-      // A repeat prefix needs the two characters after it to be digits.
-      if ((repeat && ((masks.not_digits >> code_at) & 6) != 0) || code.count > size - filled)
-        return stop_at(next + code_at);
+      const bool apart = ((masks.not_digits >> code_at) & (6 * repeat)) != 0;
+      if (apart || code.count > size - filled) return stop_at(next + code_at);
       const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
                                                       CODE_MEANINGS[next[code_at + 2]].value);
-      std::memset(packed + filled, repeat ? repeated : code.solid, WIDE_RUN_STORE);
+      const auto byte = static_cast<std::uint8_t>(code.solid | (repeated & (0 - repeat)));
+      std::memset(packed + filled, byte, WIDE_RUN_STORE);
       filled += code.count;
       at = code_at + 1 + 2 * repeat;
     }
