@@ -94,8 +94,16 @@ void read_rows(benchmark::State& state) {
 // Rows read packed, as the program reads them.
 BENCHMARK(read_rows)->ArgsProduct({{0, 1}, {0, 2}})->ArgNames({"plain", "document/dithered/noise"});
 
+// Datastreams of each kind decoded with each kernel set this processor runs.
 void decode_rows(benchmark::State& state) {
   const bitmap image = image_of_kind(static_cast<int>(state.range(0)));
+  const auto set = static_cast<std::size_t>(state.range(1));
+  if (set >= kernel_sets().size()) {
+    state.SkipWithError("no such kernel set here");
+    return;
+  }
+  const kernel_set& kernels = kernel_sets()[set];
+  state.SetLabel(kernels.name);
   static output_stream out(open("/dev/null", O_WRONLY));
   const int datastream_fd =
       open("/tmp/atkraster-decode-bench.atk", O_RDWR | O_CREAT | O_TRUNC, 0600);
@@ -113,12 +121,14 @@ void decode_rows(benchmark::State& state) {
   for (auto _ : state) {
     raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
                                            text.size(), "memory"),
-                         best_kernel_set()};
+                         kernels};
     decode_rasters(reader, out);
     discard_output(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
-BENCHMARK(decode_rows)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"document/dithered/noise"});
+BENCHMARK(decode_rows)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->ArgNames({"document/dithered/noise", "set"});
 
 }  // namespace

@@ -3,7 +3,8 @@
 //
 //   decode_lone_bytes(digits, to, count)   the bytes of at least the first
 //                                          `count` of 64 hex digits (an
-//                                          even count), storing up to 32
+//                                          even count), storing up to 32;
+//                                          vector families are asked for 64
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -15,12 +16,58 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
           lanes_of<F>([&](std::size_t k) { return code_repeat_prefixes<F>(at(k)); })};
 }
 
+// Where a step finds the bytes of its lone digits. A vector family decodes
+// every pair of a window's characters once, at both parities, into `pairs`:
+// the pair starting at character j is at[j % 2 * 32 + j / 2], so a stretch
+// of lone digits has its bytes side by side wherever it starts, and a step
+// only copies them. Plain words are narrow: decoding a window twice over
+// costs them more than decoding each stretch's digits as it comes.
+template <class F>
+constexpr bool DECODES_WHOLE_WINDOWS = F::WIDTH >= 16;
+
+struct window_pairs {
+  std::uint8_t at[96] = {};  // 32 bytes are copied from any start in the first 64
+};
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE void decode_window_pairs(const unsigned char* chars, window_pairs& pairs) {
+  if constexpr (DECODES_WHOLE_WINDOWS<F>) {
+    F::decode_lone_bytes(chars, pairs.at, 64);
+    F::decode_lone_bytes(chars + 1, pairs.at + 32, 64);
+  }
+}
+
+inline const std::uint8_t* pairs_from(const window_pairs& pairs, unsigned j) {
+  return pairs.at + j % 2 * 32 + j / 2;
+}
+
+// The bytes of the `digits` lone digits from character j, up to 32 stored.
+template <class F>
+ATKRASTER_ALWAYS_INLINE void copy_lone_bytes(const unsigned char* chars, const window_pairs& pairs,
+                                             unsigned j, unsigned digits, std::uint8_t* to) {
+  if constexpr (DECODES_WHOLE_WINDOWS<F>)
+    std::memcpy(to, pairs_from(pairs, j), 32);
+  else
+    F::decode_lone_bytes(chars + j, to, digits);
+}
+
+// The byte of the two digits from character j.
+template <class F>
+ATKRASTER_ALWAYS_INLINE std::uint8_t pair_at(const unsigned char* chars, const window_pairs& pairs,
+                                             unsigned j) {
+  if constexpr (DECODES_WHOLE_WINDOWS<F>)
+    return *pairs_from(pairs, j);
+  else
+    return static_cast<std::uint8_t>(CODE_MEANINGS[chars[j]].value << 4 |
+                                     CODE_MEANINGS[chars[j + 1]].value);
+}
+
 // The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has
 // characters past the window to read ahead and the codes fit the row: where the codes start is
 // found from masks of the whole window, so each step waits on a bit scan rather than on the
-// characters it decodes. A step takes the lone bytes before the next character that is not a digit,
-// and then that code, a solid run or a repeated byte, written with a store of 32 bytes; or, with no
-// code left in the window, 16 lone bytes. Anything else goes back to the caller.
+// characters it decodes. A step copies the lone bytes before the next character that is not a
+// digit, and then that code, a solid run or a repeated byte, written with a store of 32 bytes; or,
+// with no code left in the window, 16 lone bytes. Anything else goes back to the caller.
 constexpr std::size_t WIDE_RUN_STORE = 32;
 static_assert(WIDE_RUN_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
 
@@ -34,8 +81,10 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
     filled_out = filled;
     return at;
   };
+  window_pairs pairs;
   while (end - next >= DECODE_LOOKAHEAD) {
     const window_masks masks = classify_window<F>(next);
+    decode_window_pairs<F>(next, pairs);
     unsigned at = 0;
     while (at < 64) {
       const std::uint64_t rest = masks.not_digits >> at;
@@ -44,7 +93,7 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       if (code_at + 2 >= 64) {  // no whole code left in this window
         if (lone < 32) break;   // read it in the next
         if (size - filled < 16) return stop_at(next + at);
-        F::decode_lone_bytes(next + at, packed + filled, 32);
+        copy_lone_bytes<F>(next, pairs, at, 32, packed + filled);
         filled += 16;
         at += 32;
         continue;
@@ -52,7 +101,7 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       if (lone % 2 != 0 || lone / 2 > size - filled)
         return stop_at(next + at);  // digits apart, or no room
       // All the lone bytes, up to 31.
-      F::decode_lone_bytes(next + at, packed + filled, lone);
+      copy_lone_bytes<F>(next, pairs, at, lone, packed + filled);
       filled += lone / 2;
 
       // Solid runs and repeats come in any order: neither is told from the
@@ -62,8 +111,7 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
       const bool apart = ((masks.not_digits >> code_at) & (6 * repeat)) != 0;
       if (apart || code.count > size - filled) return stop_at(next + code_at);
-      const auto repeated = static_cast<std::uint8_t>(CODE_MEANINGS[next[code_at + 1]].value << 4 |
-                                                      CODE_MEANINGS[next[code_at + 2]].value);
+      const std::uint8_t repeated = pair_at<F>(next, pairs, code_at + 1);
       const auto byte = static_cast<std::uint8_t>(code.solid | (repeated & (0 - repeat)));
       std::memset(packed + filled, byte, WIDE_RUN_STORE);
       filled += code.count;
