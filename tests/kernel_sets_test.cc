@@ -259,36 +259,64 @@ plain_decoding decode_plain_codes(const std::string& codes, std::size_t room) {
 // of the codes gives up to there. In plain codes it stops no more than a
 // window short of where they no longer fit, and of the last two windows'
 // worth of characters, which it need not read.
-TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
+void expect_decoded_as_written(const std::string& codes, bool plain, std::size_t size,
+                               std::size_t start, const std::string& where) {
   constexpr std::ptrdiff_t WINDOW = 64;
+  // Exactly as long as the codes, so that the sanitizer build sees a read
+  // past their end.
+  const std::vector<unsigned char> exact(codes.begin(), codes.end());
+  const unsigned char* chars = exact.data();
+  const plain_decoding expected = decode_plain_codes(codes, size - start);
+  const auto fitting = static_cast<std::ptrdiff_t>(expected.bytes_before.rbegin()->first);
+  const std::ptrdiff_t least =
+      std::min(fitting, static_cast<std::ptrdiff_t>(codes.size()) - 2 * WINDOW) - WINDOW - 2;
+  for (const kernel_set& kernels : kernel_sets()) {
+    std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
+    std::size_t filled = start;
+    const unsigned char* stop =
+        kernels.decode_codes(chars, chars + codes.size(), packed.data(), filled, size);
+    const std::string in = std::string(kernels.name) + ", " + where;
+    const auto boundary = expected.bytes_before.find(static_cast<std::size_t>(stop - chars));
+    ASSERT_NE(expected.bytes_before.end(), boundary) << in << ": stops inside a code";
+    ASSERT_EQ(start + boundary->second, filled) << in;
+    ASSERT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.begin() + boundary->second,
+                           packed.begin() + start))
+        << in;
+    if (plain) {
+      ASSERT_GE(stop - chars, least) << in;
+    }
+  }
+}
+
+TEST(KernelSets, DecodeCodesAsTheyAreWritten) {
   std::mt19937_64 random(12);
   for (int trial = 0; trial < 3000; ++trial) {
     const bool plain = trial % 2 == 0;
     const std::string codes = random_codes(random, 64 + random() % 1400, !plain);
-    // Exactly as long as the codes, so that the sanitizer build sees a read
-    // past their end.
-    const std::vector<unsigned char> exact(codes.begin(), codes.end());
-    const unsigned char* chars = exact.data();
     const std::size_t size = 16 + random() % 400;
     const std::size_t start = random() % 8;
-    const plain_decoding expected = decode_plain_codes(codes, size - start);
-    const auto fitting = static_cast<std::ptrdiff_t>(expected.bytes_before.rbegin()->first);
-    const std::ptrdiff_t least =
-        std::min(fitting, static_cast<std::ptrdiff_t>(codes.size()) - 2 * WINDOW) - WINDOW - 2;
-    for (const kernel_set& kernels : kernel_sets()) {
-      std::vector<std::uint8_t> packed(size + DECODE_SLACK, 0xEE);
-      std::size_t filled = start;
-      const unsigned char* stop =
-          kernels.decode_codes(chars, chars + codes.size(), packed.data(), filled, size);
-      const std::string where = std::string(kernels.name) + ", trial " + std::to_string(trial);
-      const auto boundary = expected.bytes_before.find(static_cast<std::size_t>(stop - chars));
-      ASSERT_NE(expected.bytes_before.end(), boundary) << where << ": stops inside a code";
-      ASSERT_EQ(start + boundary->second, filled) << where;
-      ASSERT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.begin() + boundary->second,
-                             packed.begin() + start))
-          << where;
-      if (plain) {
-        ASSERT_GE(stop - chars, least) << where;
+    expect_decoded_as_written(codes, plain, size, start, "trial " + std::to_string(trial));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A blank stretch, the same solid run code over and over, from every place
+// in a window and with the row's room running out anywhere in it.
+TEST(KernelSets, DecodeTheSameRunCodeOverAndOver) {
+  std::string tail;
+  for (int k = 0; k < 140; ++k)
+    tail += "5a";
+  for (const char code : {'z', 'G'}) {
+    for (std::size_t lone = 0; lone < 80; lone += 2) {
+      for (std::size_t repeats : {2, 5, 31, 40, 90}) {
+        const std::string codes = tail.substr(0, lone) + std::string(repeats, code) + tail;
+        for (std::size_t size : {lone / 2 + 7, lone / 2 + 100, lone / 2 + 2000}) {
+          expect_decoded_as_written(codes, true, size, 1,
+                                    std::string(1, code) + " " + std::to_string(repeats) +
+                                        " times after " + std::to_string(lone) + " digits, " +
+                                        std::to_string(size) + " bytes");
+          if (HasFatalFailure()) return;
+        }
       }
     }
   }

@@ -62,6 +62,13 @@ ATKRASTER_ALWAYS_INLINE std::uint8_t pair_at(const unsigned char* chars, const w
                                      CODE_MEANINGS[chars[j + 1]].value);
 }
 
+// How many of the WIDTH characters from `chars` on are `c`, before any other.
+template <class F>
+ATKRASTER_ALWAYS_INLINE unsigned same_characters(const unsigned char* chars, unsigned char c) {
+  return static_cast<unsigned>(
+      std::countr_one(F::lanes(F::eq(F::load(chars), F::splat(c))) & ALL_LANES<F>));
+}
+
 // The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has
 // characters past the window to read ahead and the codes fit the row: where the codes start is
 // found from masks of the whole window, so each step waits on a bit scan rather than on the
@@ -116,6 +123,18 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       std::memset(packed + filled, byte, WIDE_RUN_STORE);
       filled += code.count;
       at = code_at + 1 + 2 * repeat;
+      // A blank stretch is the longest white run over and over: the same
+      // solid run code again goes with this one, up to a vector of them.
+      if (next[code_at + 1] == next[code_at]) [[unlikely]] {
+        const unsigned again = same_characters<F>(next + at, next[code_at]);
+        const std::size_t bytes = std::size_t{again} * code.count;
+        if (bytes <= size - filled) {
+          for (std::size_t done = 0; done < bytes; done += WIDE_RUN_STORE)
+            std::memset(packed + filled + done, byte, WIDE_RUN_STORE);
+          filled += bytes;
+          at += again;
+        }
+      }
     }
     next += at;
   }
