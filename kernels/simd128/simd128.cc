@@ -59,22 +59,21 @@ struct simd128_family {
                                                     13, 29, 14, 30, 15, 31));
   }
 
-  // A digit's value is its low four bits, plus 9 for 'a'..'f'; shuffles
-  // split the high and low digits of each pair of vectors.
+  // A digit's value is its low four bits, plus 9 for 'a'..'f'. A pair is a
+  // 16-bit lane, its first digit in the low byte: that moves up to the high
+  // nibble, the second comes down, and narrowing puts the bytes in order.
+  // Byte shuffles of two vectors, and byte shifts, cost engines without them
+  // several instructions each.
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned) {
-    const auto value = [](vec c) {
-      return wasm_i8x16_add(wasm_v128_and(c, splat(0x0F)),
-                            wasm_v128_and(wasm_u8x16_gt(c, splat('9')), splat(9)));
+    const auto pairs = [](vec c) {
+      const vec values = wasm_i8x16_add(wasm_v128_and(c, splat(0x0F)),
+                                        wasm_v128_and(wasm_u8x16_gt(c, splat('9')), splat(9)));
+      return wasm_v128_or(wasm_v128_and(wasm_i16x8_shl(values, 4), wasm_i16x8_splat(0xF0)),
+                          wasm_u16x8_shr(values, 8));
     };
-    for (int half = 0; half < 2; ++half) {
-      const vec first = value(load(digits + 32 * half));
-      const vec second = value(load(digits + 32 * half + 16));
-      const vec high = wasm_i8x16_shuffle(first, second, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22,
-                                          24, 26, 28, 30);
-      const vec low = wasm_i8x16_shuffle(first, second, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23,
-                                         25, 27, 29, 31);
-      store(to + 16 * half, wasm_v128_or(wasm_i8x16_shl(high, 4), low));
-    }
+    for (int half = 0; half < 2; ++half)
+      store(to + 16 * half, wasm_u8x16_narrow_i16x8(pairs(load(digits + 32 * half)),
+                                                    pairs(load(digits + 32 * half + 16))));
   }
 };
 
