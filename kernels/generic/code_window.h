@@ -41,12 +41,42 @@ inline const std::uint8_t* pairs_from(const window_pairs& pairs, unsigned j) {
   return pairs.at + j % 2 * 32 + j / 2;
 }
 
+// A step stores its lone bytes, and its run, 32 bytes at once.
+constexpr std::size_t WIDE_STORE = 32;
+static_assert(WIDE_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
+
+// Wide stores made a vector at a time: g++ makes a memcpy or memset of 32
+// bytes two 16-byte moves, and some processors store only once a cycle.
+template <class F>
+constexpr bool STORES_BY_VECTOR = F::WIDTH >= 16 && F::WIDTH <= WIDE_STORE;
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE void copy_wide(std::uint8_t* to, const std::uint8_t* from) {
+  if constexpr (STORES_BY_VECTOR<F>) {
+    for (std::size_t k = 0; k < WIDE_STORE; k += F::WIDTH)
+      F::store(to + k, F::load(from + k));
+  } else {
+    std::memcpy(to, from, WIDE_STORE);
+  }
+}
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE void fill_wide(std::uint8_t* to, std::uint8_t byte) {
+  if constexpr (STORES_BY_VECTOR<F>) {
+    const typename F::vec bytes = F::splat(byte);
+    for (std::size_t k = 0; k < WIDE_STORE; k += F::WIDTH)
+      F::store(to + k, bytes);
+  } else {
+    std::memset(to, byte, WIDE_STORE);
+  }
+}
+
 // The bytes of the `digits` lone digits from character j, up to 32 stored.
 template <class F>
 ATKRASTER_ALWAYS_INLINE void copy_lone_bytes(const unsigned char* chars, const window_pairs& pairs,
                                              unsigned j, unsigned digits, std::uint8_t* to) {
   if constexpr (DECODES_WHOLE_WINDOWS<F>)
-    std::memcpy(to, pairs_from(pairs, j), 32);
+    copy_wide<F>(to, pairs_from(pairs, j));
   else
     F::decode_lone_bytes(chars + j, to, digits);
 }
@@ -75,8 +105,6 @@ ATKRASTER_ALWAYS_INLINE unsigned same_characters(const unsigned char* chars, uns
 // characters it decodes. A step copies the lone bytes before the next character that is not a
 // digit, and then that code, a solid run or a repeated byte, written with a store of 32 bytes; or,
 // with no code left in the window, 16 lone bytes. Anything else goes back to the caller.
-constexpr std::size_t WIDE_RUN_STORE = 32;
-static_assert(WIDE_RUN_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
 
 template <class F>
 const unsigned char* decode_codes(const unsigned char* next, const unsigned char* end,
@@ -120,7 +148,7 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       if (apart || code.count > size - filled) return stop_at(next + code_at);
       const std::uint8_t repeated = pair_at<F>(next, pairs, code_at + 1);
       const auto byte = static_cast<std::uint8_t>(code.solid | (repeated & (0 - repeat)));
-      std::memset(packed + filled, byte, WIDE_RUN_STORE);
+      fill_wide<F>(packed + filled, byte);
       filled += code.count;
       at = code_at + 1 + 2 * repeat;
       // A blank stretch is the longest white run over and over: the same
@@ -129,8 +157,8 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
         const unsigned again = same_characters<F>(next + at, next[code_at]);
         const std::size_t bytes = std::size_t{again} * code.count;
         if (bytes <= size - filled) {
-          for (std::size_t done = 0; done < bytes; done += WIDE_RUN_STORE)
-            std::memset(packed + filled + done, byte, WIDE_RUN_STORE);
+          for (std::size_t done = 0; done < bytes; done += WIDE_STORE)
+            fill_wide<F>(packed + filled + done, byte);
           filled += bytes;
           at += again;
         }
