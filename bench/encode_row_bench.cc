@@ -34,17 +34,25 @@ bitmap image_of_kind(int kind) {
   }
 }
 
+// The kernel set a benchmark's second argument names, as its label; none,
+// and the benchmark skipped, where this processor does not run that set.
+const kernel_set* kernel_set_of(benchmark::State& state) {
+  const auto set = static_cast<std::size_t>(state.range(1));
+  if (set >= kernel_sets().size()) {
+    state.SkipWithError("no such kernel set here");
+    return nullptr;
+  }
+  state.SetLabel(kernel_sets()[set].name);
+  return &kernel_sets()[set];
+}
+
 // Packed rows, as the program encodes them, with each kernel set this
 // processor runs.
 void encode_rows(benchmark::State& state) {
   const bitmap image = image_of_kind(static_cast<int>(state.range(0)));
-  const auto set = static_cast<std::size_t>(state.range(1));
-  if (set >= kernel_sets().size()) {
-    state.SkipWithError("no such kernel set here");
-    return;
-  }
-  const kernel_set& kernels = kernel_sets()[set];
-  state.SetLabel(kernels.name);
+  const kernel_set* set = kernel_set_of(state);
+  if (set == nullptr) return;
+  const kernel_set& kernels = *set;
   static output_stream out(open("/dev/null", O_WRONLY));
   const packed_image rows = packed_rows(image);
   std::size_t bytes_per_image = 0;  // each row line fits the buffer, so count them one by one
@@ -97,13 +105,9 @@ BENCHMARK(read_rows)->ArgsProduct({{0, 1}, {0, 2}})->ArgNames({"plain", "documen
 // Datastreams of each kind decoded with each kernel set this processor runs.
 void decode_rows(benchmark::State& state) {
   const bitmap image = image_of_kind(static_cast<int>(state.range(0)));
-  const auto set = static_cast<std::size_t>(state.range(1));
-  if (set >= kernel_sets().size()) {
-    state.SkipWithError("no such kernel set here");
-    return;
-  }
-  const kernel_set& kernels = kernel_sets()[set];
-  state.SetLabel(kernels.name);
+  const kernel_set* set = kernel_set_of(state);
+  if (set == nullptr) return;
+  const kernel_set& kernels = *set;
   static output_stream out(open("/dev/null", O_WRONLY));
   const int datastream_fd =
       open("/tmp/atkraster-decode-bench.atk", O_RDWR | O_CREAT | O_TRUNC, 0600);

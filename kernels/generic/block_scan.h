@@ -137,17 +137,11 @@ ATKRASTER_ALWAYS_INLINE void prepare_short_block(prepared_block& block, const un
   write_hex<F>(block.bytes + 1, count, block.digits);
 }
 
-// Copies 64 digits, a vector at a time where vectors are wide, else in
-// 32-byte pieces.
+// Copies 64 digits.
 template <class F>
 ATKRASTER_ALWAYS_INLINE void copy_digits(unsigned char* to, const unsigned char* digits) {
-  if constexpr (F::WIDTH >= 16) {
-    for (std::size_t k = 0; k < 64; k += F::WIDTH)
-      F::store(to + k, F::load(digits + k));
-  } else {
-    std::memcpy(to, digits, 32);
-    std::memcpy(to + 32, digits + 32, 32);
-  }
+  copy_wide<F>(to, digits);
+  copy_wide<F>(to + WIDE_MOVE, digits + WIDE_MOVE);
 }
 
 // Scans a prepared block of `count` bytes (1 to BLOCK). A byte that is not

@@ -41,35 +41,8 @@ inline const std::uint8_t* pairs_from(const window_pairs& pairs, unsigned j) {
   return pairs.at + j % 2 * 32 + j / 2;
 }
 
-// A step stores its lone bytes, and its run, 32 bytes at once.
-constexpr std::size_t WIDE_STORE = 32;
-static_assert(WIDE_STORE <= DECODE_SLACK, "stores past the row must stay in its slack");
-
-// Wide stores made a vector at a time: g++ makes a memcpy or memset of 32
-// bytes two 16-byte moves, and some processors store only once a cycle.
-template <class F>
-constexpr bool STORES_BY_VECTOR = F::WIDTH >= 16 && F::WIDTH <= WIDE_STORE;
-
-template <class F>
-ATKRASTER_ALWAYS_INLINE void copy_wide(std::uint8_t* to, const std::uint8_t* from) {
-  if constexpr (STORES_BY_VECTOR<F>) {
-    for (std::size_t k = 0; k < WIDE_STORE; k += F::WIDTH)
-      F::store(to + k, F::load(from + k));
-  } else {
-    std::memcpy(to, from, WIDE_STORE);
-  }
-}
-
-template <class F>
-ATKRASTER_ALWAYS_INLINE void fill_wide(std::uint8_t* to, std::uint8_t byte) {
-  if constexpr (STORES_BY_VECTOR<F>) {
-    const typename F::vec bytes = F::splat(byte);
-    for (std::size_t k = 0; k < WIDE_STORE; k += F::WIDTH)
-      F::store(to + k, bytes);
-  } else {
-    std::memset(to, byte, WIDE_STORE);
-  }
-}
+// A step stores its lone bytes, and its run, with one wide move each.
+static_assert(WIDE_MOVE <= DECODE_SLACK, "stores past the row must stay in its slack");
 
 // The bytes of the `digits` lone digits from character j, up to 32 stored.
 template <class F>
@@ -157,7 +130,7 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
         const unsigned again = same_characters<F>(next + at, next[code_at]);
         const std::size_t bytes = std::size_t{again} * code.count;
         if (bytes <= size - filled) {
-          for (std::size_t done = 0; done < bytes; done += WIDE_STORE)
+          for (std::size_t done = 0; done < bytes; done += WIDE_MOVE)
             fill_wide<F>(packed + filled + done, byte);
           filled += bytes;
           at += again;

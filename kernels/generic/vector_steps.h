@@ -38,6 +38,35 @@ ATKRASTER_ALWAYS_INLINE std::uint64_t lanes_of(Part part) {
   }
 }
 
+// 32 bytes copied or filled a vector at a time where vectors are 16 or 32
+// bytes wide: g++ makes a memcpy or memset of 32 bytes two 16-byte moves,
+// and some processors store only once a cycle.
+constexpr std::size_t WIDE_MOVE = 32;
+
+template <class F>
+constexpr bool MOVES_BY_VECTOR = F::WIDTH >= 16 && F::WIDTH <= WIDE_MOVE;
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE void copy_wide(unsigned char* to, const unsigned char* from) {
+  if constexpr (MOVES_BY_VECTOR<F>) {
+    for (std::size_t k = 0; k < WIDE_MOVE; k += F::WIDTH)
+      F::store(to + k, F::load(from + k));
+  } else {
+    std::memcpy(to, from, WIDE_MOVE);
+  }
+}
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE void fill_wide(unsigned char* to, std::uint8_t byte) {
+  if constexpr (MOVES_BY_VECTOR<F>) {
+    const typename F::vec bytes = F::splat(byte);
+    for (std::size_t k = 0; k < WIDE_MOVE; k += F::WIDTH)
+      F::store(to + k, bytes);
+  } else {
+    std::memset(to, byte, WIDE_MOVE);
+  }
+}
+
 // Which of the WIDTH bytes of `current` repeat the byte before them, given
 // those bytes, and which are 0x00 or 0xFF.
 template <class F>
