@@ -18,27 +18,28 @@ ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars)
 
 // Where a step finds the bytes of its lone digits. A vector family decodes
 // every pair of a window's characters once, at both parities, into `pairs`:
-// the pair starting at character j is at[j % 2 * 32 + j / 2], so a stretch
-// of lone digits has its bytes side by side wherever it starts, and a step
-// only copies them. Plain words are narrow: decoding a window twice over
-// costs them more than decoding each stretch's digits as it comes.
+// the pair starting at character j is at[j % 2 * 128 + j / 2], j rotated
+// right by one in a byte, so a stretch of lone digits has its bytes side by
+// side wherever it starts, and a step only copies them. Plain words are
+// narrow: decoding a window twice over costs them more than decoding each
+// stretch's digits as it comes.
 template <class F>
 constexpr bool DECODES_WHOLE_WINDOWS = F::WIDTH >= 16;
 
 struct window_pairs {
-  std::uint8_t at[96] = {};  // 32 bytes are copied from any start in the first 64
+  std::uint8_t at[192] = {};  // 32 bytes are copied from any start of either parity
 };
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE void decode_window_pairs(const unsigned char* chars, window_pairs& pairs) {
   if constexpr (DECODES_WHOLE_WINDOWS<F>) {
     F::decode_lone_bytes(chars, pairs.at, 64);
-    F::decode_lone_bytes(chars + 1, pairs.at + 32, 64);
+    F::decode_lone_bytes(chars + 1, pairs.at + 128, 64);
   }
 }
 
 inline const std::uint8_t* pairs_from(const window_pairs& pairs, unsigned j) {
-  return pairs.at + j % 2 * 32 + j / 2;
+  return pairs.at + std::rotr(static_cast<std::uint8_t>(j), 1);
 }
 
 // A step stores its lone bytes, and its run, with one wide move each.
