@@ -22,9 +22,9 @@
 // What a family chosen at run time needs of the processor, stated once:
 // X(glibc's name, the compiler's name) for each feature. The family's target
 // string, its run-time check and the tests' cross-check are all made from it.
-// AVX2 with BMI's bit scans, which every processor with AVX2 has too
-// (x86-64-v3 takes them together).
-#define ATKRASTER_AVX2_FEATURES(X) X(AVX2, "avx2") X(BMI1, "bmi")
+// AVX2 with BMI's bit scans and BMI2's shifts by any register, which every
+// processor with AVX2 has too (x86-64-v3 takes them together).
+#define ATKRASTER_AVX2_FEATURES(X) X(AVX2, "avx2") X(BMI1, "bmi") X(BMI2, "bmi2")
 // Byte permutes and compresses (VBMI, VBMI2), bit-matrix products (GFNI),
 // BMI's bit scans, BMI2's bit deposits and carry-less products: Ice Lake,
 // Zen 4 and later.
