@@ -9,11 +9,20 @@
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
+// Vector families mark a window's repeat prefixes with its digits, so that
+// a step finds where the next code starts from masks at hand rather than
+// after loading the code. Plain words take it from the code instead: for
+// them classifying the window is the larger cost.
+template <class F>
+constexpr bool MASKS_REPEATS = F::WIDTH >= 16;
+
 template <class F>
 ATKRASTER_ALWAYS_INLINE window_masks classify_window(const unsigned char* chars) {
   const auto at = [&](std::size_t k) { return F::load(chars + F::WIDTH * k); };
-  return {~lanes_of<F>([&](std::size_t k) { return code_digits<F>(at(k)); }),
-          lanes_of<F>([&](std::size_t k) { return code_repeat_prefixes<F>(at(k)); })};
+  window_masks masks{~lanes_of<F>([&](std::size_t k) { return code_digits<F>(at(k)); })};
+  if constexpr (MASKS_REPEATS<F>)
+    masks.repeats = lanes_of<F>([&](std::size_t k) { return code_repeat_prefixes<F>(at(k)); });
+  return masks;
 }
 
 // Where a step finds the bytes of its lone digits. A vector family decodes
@@ -117,7 +126,8 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       // other by a branch. A repeat prefix needs the two characters after
       // it to be digits.
       const fast_code code = FAST_CODES[next[code_at]];
-      const auto repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
+      unsigned repeat = code.repeat;
+      if constexpr (MASKS_REPEATS<F>) repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
       const bool apart = ((masks.not_digits >> code_at) & (6 * repeat)) != 0;
       if (apart || code.count > size - filled) return stop_at(next + code_at);
       const std::uint8_t repeated = pair_at<F>(next, pairs, code_at + 1);

@@ -6,13 +6,14 @@
 
 #include "format/datastream.h"
 
-// A solid run of `count` bytes equal to `solid`, or a repeat prefix for
-// `count` copies (the byte is in the next two digits). A character that
-// starts neither asks for more bytes than any row has room for, so that the
-// one test of room stops at it too.
+// A solid run of `count` bytes equal to `solid`, or a repeat prefix
+// (`repeat` 1) for `count` copies of the byte in the next two digits. A
+// character that starts neither asks for more bytes than any row has room
+// for, so that the one test of room stops at it too.
 struct fast_code {
   std::uint32_t count = STOP_COUNT;
   std::uint8_t solid = 0;
+  std::uint8_t repeat = 0;
 
   static constexpr std::uint32_t STOP_COUNT = 0xFFFFFFFF;
 };
@@ -23,9 +24,9 @@ constexpr std::array<fast_code, 256> make_fast_codes() {
   std::array<fast_code, 256> table{};
   for (unsigned c = 0; c < 256; ++c) {
     const code_meaning meaning = CODE_MEANINGS[c];
-    if (meaning.kind == code_kind::white_run || meaning.kind == code_kind::repeat)
-      table[c] = {meaning.value, 0x00};
-    if (meaning.kind == code_kind::black_run) table[c] = {meaning.value, 0xFF};
+    if (meaning.kind == code_kind::white_run) table[c] = {meaning.value, 0x00, 0};
+    if (meaning.kind == code_kind::black_run) table[c] = {meaning.value, 0xFF, 0};
+    if (meaning.kind == code_kind::repeat) table[c] = {meaning.value, 0x00, 1};
   }
   return table;
 }
