@@ -30,6 +30,6 @@ while IFS='|' read -r family file flags triple models; do
 done <<'FAMILIES'
 neon|neon/neon.cc|--target=aarch64-linux-gnu -isystem /usr/aarch64-linux-gnu/include|aarch64|neoverse-n1,apple-m1
 sse2|sse2/sse2.cc|-msse2|x86_64|haswell,skylake,znver3
-avx2|avx2/avx2.cc|-mavx2 -mbmi|x86_64|haswell,skylake,znver3
+avx2|avx2/avx2.cc|-mavx2 -mbmi -mbmi2|x86_64|haswell,skylake,znver3
 avx512|avx512/avx512.cc|-march=icelake-server|x86_64|icelake-server
 FAMILIES
