@@ -20,7 +20,8 @@ struct block_masks {
   std::uint8_t last_byte;
 };
 
-// Which of 64 characters are not hex digits, and which are repeat prefixes.
+// Which of 64 characters are not hex digits, and which are repeat prefixes
+// (marked by the vector families only).
 struct window_masks {
   std::uint64_t not_digits = 0;
   std::uint64_t repeats = 0;
