@@ -324,6 +324,29 @@ TEST(KernelSets, DecodeTheSameRunCodeOverAndOver) {
   }
 }
 
+// Lone digits from every place in a window up to about its end, an odd
+// number of them or an even, and then whitespace or a code: a window's
+// last digit pairs only with a digit.
+TEST(KernelSets, DecodeDigitsUpToAWindowsEnd) {
+  std::string digits, tail = " 5";
+  for (int k = 0; k < 40; ++k)
+    digits += "5a3c";
+  for (int k = 0; k < 100; ++k)
+    tail += "e1";
+  for (std::size_t lead = 0; lead < 64; ++lead) {
+    for (std::size_t count = 27; count <= 36; ++count) {
+      for (const char after : {' ', 'g', '!'}) {
+        const std::string codes =
+            std::string(lead, 'G') + digits.substr(0, count) + std::string(1, after) + tail;
+        expect_decoded_as_written(codes, false, 2000, 0,
+                                  std::to_string(count) + " digits after " + std::to_string(lead) +
+                                      " codes, then '" + std::string(1, after) + "'");
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // What the readers leave to the kernels, counted: readers that stopped
 // calling them would give the same bytes, only slower.
 struct kernel_use {
