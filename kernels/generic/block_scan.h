@@ -116,8 +116,8 @@ ATKRASTER_ALWAYS_INLINE void prepare_block(prepared_block& block, const unsigned
                                            std::uint8_t byte_before) {
   block.bytes[0] = byte_before;
   if (byte_before == 0 && all_white<F>(packed)) {
-    // White space inside white space: one run going on, no digits needed.
-    std::memset(block.bytes + 1, 0, BLOCK);
+    // White space inside white space: one run going on, which reads neither
+    // the block's bytes nor digits.
     block.masks = {~std::uint64_t{0}, ~std::uint64_t{0}, 0};
     return;
   }
