@@ -143,57 +143,74 @@ TEST(KernelSets, PackPixelsOfEveryWidthStopsAtTheRowsEnd) {
   }
 }
 
-// A plain row: digits with whitespace of every kind between some of them.
-std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels) {
+// A plain row: digits with whitespace of every kind between some of them, or,
+// for a `line` length, wrapped into lines of that many digits.
+std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels,
+                             std::size_t line = 0) {
   static const char SPACES[] = " \t\n\v\f\r";
   std::string chars;
-  for (unsigned char pixel : pixels) {
-    while (random() % 8 == 0)
+  for (std::size_t k = 0; k < pixels.size(); ++k) {
+    if (line == 0) {
+      while (random() % 8 == 0)
+        chars += SPACES[random() % 6];
+    } else if (k % line == 0 && k > 0) {
       chars += SPACES[random() % 6];
-    chars += static_cast<char>('0' + pixel);
+    }
+    chars += static_cast<char>('0' + pixels[k]);
   }
   return chars;
 }
 
+// Lines as long as a vector, a character either side of it, and as writers
+// wrap them; and whitespace anywhere.
+const std::size_t PLAIN_LINES[] = {0, 15, 16, 17, 31, 32, 33, 63, 64, 65, 70};
+
 TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
   std::mt19937_64 random(11);
   for (const kernel_set& kernels : kernel_sets()) {
-    for (int cols = 0; cols <= 300; ++cols) {
-      const std::vector<unsigned char> pixels = random_row(random, cols, 128);
-      std::string chars = plain_characters(random, pixels) + "0101 1";  // the next row's start
-      const bool has_stray = cols % 3 == 0 && cols > 0;
-      const std::size_t stray = random() % chars.size();
-      if (has_stray) chars[stray] = 'x';
-      const auto wanted = static_cast<std::size_t>(cols);
-      std::vector<unsigned char> out(wanted + 64, 0xEE);
+    for (std::size_t line : PLAIN_LINES) {
+      for (int cols = 0; cols <= 300; ++cols) {
+        const std::vector<unsigned char> pixels = random_row(random, cols, 128);
+        std::string chars =
+            plain_characters(random, pixels, line) + "0101 1";  // the next row's start
+        const bool has_stray = cols % 3 == 0 && cols > 0;
+        std::size_t stray = random() % chars.size();
+        // In wrapped lines, often at a line break: a vector's one character that is
+        // not a digit.
+        if (line != 0 && cols % 2 == 0)
+          stray = std::min(chars.find_first_not_of("01", stray), chars.size() - 1);
+        if (has_stray) chars[stray] = 'x';
+        const auto wanted = static_cast<std::size_t>(cols);
+        std::vector<unsigned char> out(wanted + 64, 0xEE);
 
-      std::size_t filled = 0;
-      const std::size_t taken =
-          kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()), chars.size(),
-                                out.data(), filled, wanted);
-      const std::string context =
-          std::string(kernels.name) + ", " + std::to_string(cols) + " columns";
-      ASSERT_LE(taken, chars.size()) << context;
-      ASSERT_LE(filled, wanted) << context;
-      if (has_stray) {
-        ASSERT_LE(taken, stray) << context;
-      }
-      // The pixels made are those of the characters taken, and nothing past
-      // the row's last pixel is touched.
-      std::size_t pixel = 0;
-      for (std::size_t i = 0; i < taken; ++i) {
-        if (chars[i] == '0' || chars[i] == '1') {
-          ASSERT_EQ(chars[i] - '0', out[pixel++]) << context;
+        std::size_t filled = 0;
+        const std::size_t taken =
+            kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()),
+                                  chars.size(), out.data(), filled, wanted);
+        const std::string context = std::string(kernels.name) + ", " + std::to_string(cols) +
+                                    " columns, lines of " + std::to_string(line);
+        ASSERT_LE(taken, chars.size()) << context;
+        ASSERT_LE(filled, wanted) << context;
+        if (has_stray) {
+          ASSERT_LE(taken, stray) << context;
         }
+        // The pixels made are those of the characters taken, and nothing past
+        // the row's last pixel is touched.
+        std::size_t pixel = 0;
+        for (std::size_t i = 0; i < taken; ++i) {
+          if (chars[i] == '0' || chars[i] == '1') {
+            ASSERT_EQ(chars[i] - '0', out[pixel++]) << context;
+          }
+        }
+        ASSERT_EQ(pixel, filled) << context;
+        // Plain characters all the way are the kernels' to take, up to the
+        // last vector's worth of pixels.
+        if (!has_stray) {
+          ASSERT_GE(filled + 64, wanted) << context;
+        }
+        for (std::size_t i = wanted; i < out.size(); ++i)
+          ASSERT_EQ(0xEE, out[i]) << context;
       }
-      ASSERT_EQ(pixel, filled) << context;
-      // Plain characters all the way are the kernels' to take, up to the
-      // last vector's worth of pixels.
-      if (!has_stray) {
-        ASSERT_GE(filled + 64, wanted) << context;
-      }
-      for (std::size_t i = wanted; i < out.size(); ++i)
-        ASSERT_EQ(0xEE, out[i]) << context;
     }
   }
 }
