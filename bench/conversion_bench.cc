@@ -114,6 +114,14 @@ struct timed_program {
   std::string path;
 };
 
+// The program column is as wide as the longest name, and at least 10.
+int name_width(const std::vector<timed_program>& programs) {
+  std::size_t width = 10;
+  for (const timed_program& program : programs)
+    width = std::max(width, program.name.size());
+  return static_cast<int>(width);
+}
+
 // Times each program against the baseline (the same input read, as many
 // bytes written), all interleaved round by round; one table line each.
 void time_against_baseline(const bench_input& input, const std::string& io_baseline,
@@ -135,8 +143,8 @@ void time_against_baseline(const bench_input& input, const std::string& io_basel
   }
   const double megabytes = input.input_bytes / 1e6;
   for (std::size_t p = 0; p < programs.size(); ++p) {
-    std::printf("%-18s %-10s %9.1f %9.2fms %9.2fms %8.0f %7.2f\n", input.name.c_str(),
-                programs[p].name.c_str(), megabytes, median(times[p]) * 1e3,
+    std::printf("%-18s %-*s %9.1f %9.2fms %9.2fms %8.0f %7.2f\n", input.name.c_str(),
+                name_width(programs), programs[p].name.c_str(), megabytes, median(times[p]) * 1e3,
                 median(baseline_times) * 1e3, megabytes / median(times[p]), median(ratios[p]));
   }
   std::fflush(stdout);
@@ -159,10 +167,10 @@ void time_start_up(const std::string& dir, const std::string& empty_program,
       ratios[p].push_back(times[p].back() / empty_times.back());
     }
   }
-  std::printf("\n%-18s %-10s %9s %11s %11s %8s %7s\n", "start-up", "program", "", "time", "empty",
-              "", "ratio");
+  std::printf("\n%-18s %-*s %9s %11s %11s %8s %7s\n", "start-up", name_width(programs), "program",
+              "", "time", "empty", "", "ratio");
   for (std::size_t p = 0; p < programs.size(); ++p) {
-    std::printf("%-18s %-10s %9s %9.3fms %9.3fms %8s %7.2f\n", "1 by 1 image",
+    std::printf("%-18s %-*s %9s %9.3fms %9.3fms %8s %7.2f\n", "1 by 1 image", name_width(programs),
                 programs[p].name.c_str(), "", median(times[p]) * 1e3, median(empty_times) * 1e3, "",
                 median(ratios[p]));
   }
@@ -232,8 +240,9 @@ int main(int argc, char** argv) {
     programs[p].path = copy_program(programs[p].path, dir + "/program-" + std::to_string(p));
   const std::string& atkraster = programs[0].path;
 
-  const char* const HEADINGS = "%-18s %-10s %9s %11s %11s %8s %7s\n";
-  std::printf(HEADINGS, "input", "program", "input MB", "time", "I/O only", "MB/s", "ratio");
+  const char* const HEADINGS = "%-18s %-*s %9s %11s %11s %8s %7s\n";
+  const int width = name_width(programs);
+  std::printf(HEADINGS, "input", width, "program", "input MB", "time", "I/O only", "MB/s", "ratio");
   std::vector<bench_input> datastreams;
   for (bench_input& input : inputs) {
     const std::string converted = input.path + ".atk";
@@ -244,7 +253,7 @@ int main(int argc, char** argv) {
       datastreams.push_back({input.name, converted, input.output_bytes, input.input_bytes});
   }
   std::printf("\n");
-  std::printf(HEADINGS, "decoding (-d)", "program", "input MB", "time", "I/O only", "MB/s",
+  std::printf(HEADINGS, "decoding (-d)", width, "program", "input MB", "time", "I/O only", "MB/s",
               "ratio");
   for (bench_input& datastream : datastreams) {
     run_timed({atkraster, "-d", datastream.path}, "/dev/null");
