@@ -41,9 +41,15 @@ struct portable_family {
     store_little_endian(out + 8, hex_of_four(static_cast<std::uint32_t>(v >> 32)));
   }
 
-  // Words are narrow: only the digits asked for, eight at a time.
+  // Words are narrow: the first eight digits, then 32 at least once more are
+  // asked for, so that how many are decoded seldom hangs on the stretch's
+  // length, which the processor cannot guess.
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned count) {
-    for (unsigned k = 0; k < count; k += 8)
+    store_little_endian(to, hex_pairs_to_bytes(load(digits)));
+    if (count <= 8) return;
+    for (unsigned k = 8; k < 32; k += 8)
+      store_little_endian(to + k / 2, hex_pairs_to_bytes(load(digits + k)));
+    for (unsigned k = 32; k < count; k += 8)
       store_little_endian(to + k / 2, hex_pairs_to_bytes(load(digits + k)));
   }
 };
