@@ -122,6 +122,14 @@ int name_width(const std::vector<timed_program>& programs) {
   return static_cast<int>(width);
 }
 
+// Each round's time over the same round's time of another program.
+std::vector<double> ratios_to(const std::vector<double>& times, const std::vector<double>& others) {
+  std::vector<double> ratios;
+  for (std::size_t round = 0; round < times.size(); ++round)
+    ratios.push_back(times[round] / others[round]);
+  return ratios;
+}
+
 // Times each program against the baseline (the same input read, as many
 // bytes written), all interleaved round by round; one table line each.
 void time_against_baseline(const bench_input& input, const std::string& io_baseline,
@@ -143,9 +151,11 @@ void time_against_baseline(const bench_input& input, const std::string& io_basel
   }
   const double megabytes = input.input_bytes / 1e6;
   for (std::size_t p = 0; p < programs.size(); ++p) {
-    std::printf("%-18s %-*s %9.1f %9.2fms %9.2fms %8.0f %7.2f\n", input.name.c_str(),
+    std::printf("%-18s %-*s %9.1f %9.2fms %9.2fms %8.0f %7.2f", input.name.c_str(),
                 name_width(programs), programs[p].name.c_str(), megabytes, median(times[p]) * 1e3,
                 median(baseline_times) * 1e3, megabytes / median(times[p]), median(ratios[p]));
+    if (programs.size() > 1) std::printf(" %12.2f", median(ratios_to(times[p], times[0])));
+    std::printf("\n");
   }
   std::fflush(stdout);
 }
@@ -240,9 +250,13 @@ int main(int argc, char** argv) {
     programs[p].path = copy_program(programs[p].path, dir + "/program-" + std::to_string(p));
   const std::string& atkraster = programs[0].path;
 
-  const char* const HEADINGS = "%-18s %-*s %9s %11s %11s %8s %7s\n";
+  // With builds to compare, a last column gives each one's time over the
+  // built atkraster's, the median of the rounds' ratios.
+  const char* const HEADINGS = "%-18s %-*s %9s %11s %11s %8s %7s%s\n";
+  const char* const AGAINST_FIRST = programs.size() > 1 ? "  / atkraster" : "";
   const int width = name_width(programs);
-  std::printf(HEADINGS, "input", width, "program", "input MB", "time", "I/O only", "MB/s", "ratio");
+  std::printf(HEADINGS, "input", width, "program", "input MB", "time", "I/O only", "MB/s", "ratio",
+              AGAINST_FIRST);
   std::vector<bench_input> datastreams;
   for (bench_input& input : inputs) {
     const std::string converted = input.path + ".atk";
@@ -254,7 +268,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   std::printf(HEADINGS, "decoding (-d)", width, "program", "input MB", "time", "I/O only", "MB/s",
-              "ratio");
+              "ratio", AGAINST_FIRST);
   for (bench_input& datastream : datastreams) {
     run_timed({atkraster, "-d", datastream.path}, "/dev/null");
     time_against_baseline(datastream, io_baseline, programs, {"-d"}, rounds);
@@ -262,8 +276,8 @@ int main(int argc, char** argv) {
   time_start_up(dir, empty_program, programs, rounds);
   std::printf(
       "(medians of %d interleaved rounds, start-up of %d; output to /dev/null;\n"
-      " ratio = program / I/O only, or / empty program)\n",
-      rounds, 5 * rounds);
+      " ratio = program / I/O only, or / empty program%s)\n",
+      rounds, 5 * rounds, programs.size() > 1 ? "; / atkraster = program / atkraster" : "");
 
   if (keep) {
     std::fprintf(stderr, "inputs kept in %s\n", dir.c_str());
