@@ -10,7 +10,8 @@
 
 #if FAMILY_IS_AVX512
 // Finding a block's runs and writing their codes, with no long run.
-[[gnu::used]] unsigned char* one_block(packed_block& block, const unsigned char* packed, unsigned char* cursor) {
+[[gnu::used]] unsigned char* one_block(packed_block& block, const unsigned char* packed,
+                                       unsigned char* cursor) {
   MCA_BEGIN("block");
   load_packed_block(block, _mm512_loadu_si512(packed), 1);
   const std::uint64_t starts = ~block.masks.repeats;

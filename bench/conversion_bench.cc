@@ -106,6 +106,8 @@ std::vector<bench_input> make_inputs(const std::string& dir, std::uint64_t seed)
       [&](const std::string& p) { write_raw_pbm(noise(10000, 10000, seed + 1), p); });
   add("document page P1", "document-plain.pbm",
       [&](const std::string& p) { write_plain_pbm(page, p); });
+  add("page P1, spaced", "document-spaced.pbm",
+      [&](const std::string& p) { write_spaced_pbm(page, p); });
   return inputs;
 }
 

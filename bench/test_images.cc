@@ -108,3 +108,18 @@ void write_plain_pbm(const bitmap& image, const std::string& path) {
   out << line << '\n';
   if (!out) throw std::runtime_error("cannot write " + path);
 }
+
+void write_spaced_pbm(const bitmap& image, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P1\n" << image.cols << " " << image.rows << "\n";
+  std::string line;
+  for (std::size_t k = 0; k < image.pixels.size(); ++k) {
+    line += static_cast<char>('0' + image.pixels[k]);
+    line += ' ';
+    if (line.size() == 2048 || (k + 1) % static_cast<std::size_t>(image.cols) == 0) {
+      out << line << '\n';
+      line.clear();
+    }
+  }
+  if (!out) throw std::runtime_error("cannot write " + path);
+}

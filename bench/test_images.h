@@ -29,3 +29,7 @@ bitmap noise(int cols, int rows, std::uint64_t seed);
 // Writes the image as raw (P4) or plain (P1, 70 pixels a line) PBM.
 void write_raw_pbm(const bitmap& image, const std::string& path);
 void write_plain_pbm(const bitmap& image, const std::string& path);
+// Writes the image as plain PBM with each pixel's digit followed by a space,
+// lines of up to 2048 characters, a row ending its last: as ImageMagick
+// writes P1.
+void write_spaced_pbm(const bitmap& image, const std::string& path);

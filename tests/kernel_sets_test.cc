@@ -144,19 +144,21 @@ TEST(KernelSets, PackPixelsOfEveryWidthStopsAtTheRowsEnd) {
 }
 
 // A plain row: digits with whitespace of every kind between some of them, or,
-// for a `line` length, wrapped into lines of that many digits.
+// for a `line` length, wrapped into lines of that many digits. Spaced, each
+// digit is followed by whitespace, mostly one space, as some writers put it.
 std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels,
-                             std::size_t line = 0) {
+                             std::size_t line = 0, bool spaced = false) {
   static const char SPACES[] = " \t\n\v\f\r";
   std::string chars;
   for (std::size_t k = 0; k < pixels.size(); ++k) {
     if (line == 0) {
-      while (random() % 8 == 0)
+      while (random() % (spaced ? 32 : 8) == 0)
         chars += SPACES[random() % 6];
     } else if (k % line == 0 && k > 0) {
       chars += SPACES[random() % 6];
     }
     chars += static_cast<char>('0' + pixels[k]);
+    if (spaced) chars += random() % 4 == 0 ? SPACES[random() % 6] : ' ';
   }
   return chars;
 }
@@ -168,27 +170,29 @@ const std::size_t PLAIN_LINES[] = {0, 15, 16, 17, 31, 32, 33, 63, 64, 65, 70};
 TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
   std::mt19937_64 random(11);
   for (const kernel_set& kernels : kernel_sets()) {
-    for (std::size_t line : PLAIN_LINES) {
-      for (int cols = 0; cols <= 300; ++cols) {
-        const std::vector<unsigned char> pixels = random_row(random, cols, 128);
+    for (const std::size_t line : PLAIN_LINES) {
+      for (int cols = 0; cols <= 600; ++cols) {
+        const bool spaced = cols % 2 == 1;
+        const std::vector<unsigned char> pixels = random_row(random, cols / 2, 128);
         std::string chars =
-            plain_characters(random, pixels, line) + "0101 1";  // the next row's start
-        const bool has_stray = cols % 3 == 0 && cols > 0;
+            plain_characters(random, pixels, line, spaced) + "0101 1";  // the next row's start
+        const bool has_stray = cols % 3 == 0 && cols > 1;
         std::size_t stray = random() % chars.size();
-        // In wrapped lines, often at a line break: a vector's one character that is
-        // not a digit.
-        if (line != 0 && cols % 2 == 0)
+        // Often where whitespace would be: at a line break, or between spaced
+        // digits, where it is a vector's one character that is not a digit.
+        if ((line != 0 || spaced) && cols % 4 < 2)
           stray = std::min(chars.find_first_not_of("01", stray), chars.size() - 1);
         if (has_stray) chars[stray] = 'x';
-        const auto wanted = static_cast<std::size_t>(cols);
+        const auto wanted = pixels.size();
         std::vector<unsigned char> out(wanted + 64, 0xEE);
 
         std::size_t filled = 0;
         const std::size_t taken =
             kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()),
                                   chars.size(), out.data(), filled, wanted);
-        const std::string context = std::string(kernels.name) + ", " + std::to_string(cols) +
-                                    " columns, lines of " + std::to_string(line);
+        const std::string context = std::string(kernels.name) + ", " + std::to_string(wanted) +
+                                    " columns, lines of " + std::to_string(line) +
+                                    (spaced ? ", spaced" : "");
         ASSERT_LE(taken, chars.size()) << context;
         ASSERT_LE(filled, wanted) << context;
         if (has_stray) {

@@ -3,13 +3,21 @@
 //
 //   pack(pixels)   WIDTH packed bytes, in order, from 8 * WIDTH pixels,
 //                  all read before any is stored
+//   evens(v)       the bytes of v's even lanes, in order, in its first
+//                  WIDTH / 2 lanes
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
+// Digits spaced out, each followed by one whitespace character, as some
+// writers put them: a vector starting at a digit has other characters in its
+// odd lanes.
+template <class F>
+constexpr std::uint64_t ODD_LANES = ALL_LANES<F> & 0xAAAAAAAAAAAAAAAAULL;
+
 // The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as
 // pixels, and counted up to its first character other than a digit; if that character is
-// whitespace, the next vector starts after it.
+// whitespace, the next vector starts after it. Spaced digits are taken from the even lanes.
 template <class F>
 std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, unsigned char* pixels,
                               std::size_t& filled_out, std::size_t wanted) {
@@ -19,6 +27,12 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
     const std::uint64_t others = ~plain_digits<F>(v) & ALL_LANES<F>;
+    if (others == ODD_LANES<F> && (plain_spaces<F>(v) & others) == others) {
+      F::store(pixels + filled, F::sub(F::evens(v), F::splat('0')));
+      filled += F::WIDTH / 2;
+      i += F::WIDTH;
+      continue;
+    }
     const std::size_t first_other =
         others == 0 ? F::WIDTH : static_cast<std::size_t>(std::countr_zero(others));
     if (first_other < F::WIDTH && !(plain_spaces<F>(v) >> first_other & 1)) break;

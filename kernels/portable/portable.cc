@@ -35,6 +35,11 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
+  static vec evens(vec v) {
+    v &= 0x00FF00FF00FF00FFULL;
+    v = (v | v >> 8) & 0x0000FFFF0000FFFFULL;
+    return (v | v >> 16) & 0xFFFFFFFFULL;
+  }
   static void hex(vec v, char* digits) {
     auto* out = reinterpret_cast<unsigned char*>(digits);
     store_little_endian(out, hex_of_four(static_cast<std::uint32_t>(v)));
