@@ -46,12 +46,13 @@ struct avx2_family {
     return mirror(_mm256_setr_epi32(masks[0], masks[1], masks[2], masks[3], masks[4], masks[5],
                                     masks[6], masks[7]));
   }
-  // Packing works within halves: each half's evens go to its low eight
-  // bytes, which a permute puts side by side.
-  static vec evens(vec v) {
+  // Packing works within halves, v's and w's taking turns, which a permute
+  // puts in order.
+  static vec evens(vec v, vec w) {
+    const vec low_bytes = _mm256_set1_epi16(0x00FF);
     const vec packed =
-        _mm256_packus_epi16(_mm256_and_si256(v, _mm256_set1_epi16(0x00FF)), _mm256_setzero_si256());
-    return _mm256_permute4x64_epi64(packed, 0x08);
+        _mm256_packus_epi16(_mm256_and_si256(v, low_bytes), _mm256_and_si256(w, low_bytes));
+    return _mm256_permute4x64_epi64(packed, 0xD8);
   }
   static std::uint8_t last_lane(vec v) {
     return static_cast<std::uint8_t>(_mm256_extract_epi8(v, 31));

@@ -3,8 +3,7 @@
 //
 //   pack(pixels)   WIDTH packed bytes, in order, from 8 * WIDTH pixels,
 //                  all read before any is stored
-//   evens(v)       the bytes of v's even lanes, in order, in its first
-//                  WIDTH / 2 lanes
+//   evens(v, w)    the bytes of the even lanes of v, then of w, in order
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -14,6 +13,16 @@
 // odd lanes.
 template <class F>
 constexpr std::uint64_t ODD_LANES = ALL_LANES<F> & 0xAAAAAAAAAAAAAAAAULL;
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE bool spaced_digits(typename F::vec chars, std::uint64_t others) {
+  return others == ODD_LANES<F> && (plain_spaces<F>(chars) & ODD_LANES<F>) == ODD_LANES<F>;
+}
+
+template <class F>
+ATKRASTER_ALWAYS_INLINE std::uint64_t plain_others(typename F::vec chars) {
+  return ~plain_digits<F>(chars) & ALL_LANES<F>;
+}
 
 // The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as
 // pixels, and counted up to its first character other than a digit; if that character is
@@ -26,12 +35,15 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
   std::size_t i = 0;
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
-    const std::uint64_t others = ~plain_digits<F>(v) & ALL_LANES<F>;
-    if (others == ODD_LANES<F> && (plain_spaces<F>(v) & others) == others) {
-      F::store(pixels + filled, F::sub(F::evens(v), F::splat('0')));
-      filled += F::WIDTH / 2;
-      i += F::WIDTH;
-      continue;
+    const std::uint64_t others = plain_others<F>(v);
+    if (spaced_digits<F>(v, others) && i + 2 * F::WIDTH <= count) {
+      const auto w = F::load(chars + i + F::WIDTH);
+      if (spaced_digits<F>(w, plain_others<F>(w))) {
+        F::store(pixels + filled, F::sub(F::evens(v, w), F::splat('0')));
+        filled += F::WIDTH;
+        i += 2 * F::WIDTH;
+        continue;
+      }
     }
     const std::size_t first_other =
         others == 0 ? F::WIDTH : static_cast<std::size_t>(std::countr_zero(others));

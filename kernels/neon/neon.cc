@@ -63,7 +63,7 @@ struct neon_family {
     return vrbitq_u8(vpaddq_u8(vpaddq_u8(pairs[0], pairs[1]), vpaddq_u8(pairs[2], pairs[3])));
   }
   static std::uint8_t last_lane(vec v) { return vgetq_lane_u8(v, 15); }
-  static vec evens(vec v) { return vuzp1q_u8(v, v); }
+  static vec evens(vec v, vec w) { return vuzp1q_u8(v, w); }
   // Each byte's two digits by lookups in the table of hex digits, high
   // nibble first, side by side by an interleaving store.
   static void hex(vec v, char* digits) {

@@ -35,7 +35,8 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
-  static vec evens(vec v) {
+  static vec evens(vec v, vec w) { return evens_of(v) | evens_of(w) << 32; }
+  static vec evens_of(vec v) {
     v &= 0x00FF00FF00FF00FFULL;
     v = (v | v >> 8) & 0x0000FFFF0000FFFFULL;
     return (v | v >> 16) & 0xFFFFFFFFULL;

@@ -47,8 +47,8 @@ struct simd128_family {
     return wasm_v128_load(packed);
   }
   static std::uint8_t last_lane(vec v) { return wasm_u8x16_extract_lane(v, 15); }
-  static vec evens(vec v) {
-    return wasm_i8x16_shuffle(v, v, 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14);
+  static vec evens(vec v, vec w) {
+    return wasm_i8x16_shuffle(v, w, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   }
   // Each byte's two digits by lookups in the table of hex digits, high
   // nibble first, side by side by interleaving shuffles.

@@ -51,8 +51,9 @@ struct sse2_family {
     return mirror(_mm_set_epi64x(static_cast<long long>(pack64(pixels + 64)),
                                  static_cast<long long>(pack64(pixels))));
   }
-  static vec evens(vec v) {
-    return _mm_packus_epi16(_mm_and_si128(v, _mm_set1_epi16(0x00FF)), _mm_setzero_si128());
+  static vec evens(vec v, vec w) {
+    const vec low_bytes = _mm_set1_epi16(0x00FF);
+    return _mm_packus_epi16(_mm_and_si128(v, low_bytes), _mm_and_si128(w, low_bytes));
   }
   static std::uint8_t last_lane(vec v) {
     return static_cast<std::uint8_t>(_mm_extract_epi16(v, 7) >> 8);
