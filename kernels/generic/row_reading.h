@@ -24,6 +24,15 @@ ATKRASTER_ALWAYS_INLINE std::uint64_t plain_others(typename F::vec chars) {
   return ~plain_digits<F>(chars) & ALL_LANES<F>;
 }
 
+// Wide vectors hold a line break more often than not, and a step that ends
+// at it has the next load wait on where it is: they take the whole vector.
+template <class F>
+constexpr bool READS_WHOLE_VECTORS = F::WIDTH == 32;
+
+// The bit after a vector's lanes.
+template <class F>
+constexpr std::uint64_t PAST_LANES = READS_WHOLE_VECTORS<F> ? std::uint64_t{1} << F::WIDTH % 64 : 0;
+
 // The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as
 // pixels, and counted up to its first character other than a digit; if that character is
 // whitespace, the next vector starts after it. Spaced digits are taken from the even lanes.
@@ -43,6 +52,21 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
         filled += F::WIDTH;
         i += 2 * F::WIDTH;
         continue;
+      }
+    }
+    if constexpr (READS_WHOLE_VECTORS<F>) {
+      // At most one whitespace character: the digits after it are stored
+      // again from a load one character on.
+      if ((others & (others - 1)) == 0 && i + 2 * F::WIDTH < count &&
+          filled + 2 * F::WIDTH <= wanted) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(others | PAST_LANES<F>));
+        if ((plain_spaces<F>(v) | PAST_LANES<F>) >> at & 1) {
+          F::store(pixels + filled, F::sub(v, F::splat('0')));
+          F::store(pixels + filled + at, F::sub(F::load(chars + i + at + 1), F::splat('0')));
+          filled += F::WIDTH - static_cast<std::size_t>(std::popcount(others));
+          i += F::WIDTH;
+          continue;
+        }
       }
     }
     const std::size_t first_other =
