@@ -143,9 +143,10 @@ TEST(KernelSets, PackPixelsOfEveryWidthStopsAtTheRowsEnd) {
   }
 }
 
-// A plain row: digits with whitespace of every kind between some of them, or,
-// for a `line` length, wrapped into lines of that many digits. Spaced, each
-// digit is followed by whitespace, mostly one space, as some writers put it.
+// A plain row: digits with whitespace of every kind between some of them,
+// now and then a long stretch of it, or, for a `line` length, wrapped into
+// lines of that many digits. Spaced, each digit is followed by whitespace,
+// mostly one space, as some writers put it.
 std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels,
                              std::size_t line = 0, bool spaced = false) {
   static const char SPACES[] = " \t\n\v\f\r";
@@ -154,6 +155,7 @@ std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned
     if (line == 0) {
       while (random() % (spaced ? 32 : 8) == 0)
         chars += SPACES[random() % 6];
+      if (random() % 64 == 0) chars.append(20 + random() % 60, SPACES[random() % 6]);
     } else if (k % line == 0 && k > 0) {
       chars += SPACES[random() % 6];
     }
@@ -176,20 +178,29 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
         const std::vector<unsigned char> pixels = random_row(random, cols / 2, 128);
         std::string chars =
             plain_characters(random, pixels, line, spaced) + "0101 1";  // the next row's start
-        const bool has_stray = cols % 3 == 0 && cols > 1;
+        bool has_stray = cols % 3 == 0 && cols > 1;
         std::size_t stray = random() % chars.size();
         // Often where whitespace would be: at a line break, or between spaced
         // digits, where it is a vector's one character that is not a digit.
         if ((line != 0 || spaced) && cols % 4 < 2)
           stray = std::min(chars.find_first_not_of("01", stray), chars.size() - 1);
-        if (has_stray) chars[stray] = 'x';
+        if (has_stray)
+          chars[stray] = "x2/!\x08\x0E\x1F"[random() % 7];  // next to digits and whitespace
+        // Or digits set apart by commas all the way, the first of them the stray.
+        if (spaced && cols % 12 == 5) {
+          std::replace(chars.begin(), chars.end(), ' ', ',');
+          stray = chars.find(',');
+          has_stray = stray != std::string::npos;
+        }
         const auto wanted = pixels.size();
         std::vector<unsigned char> out(wanted + 64, 0xEE);
 
+        // Exactly as long as the characters, so that the sanitizer build sees
+        // a read past their end.
+        const std::vector<unsigned char> exact(chars.begin(), chars.end());
         std::size_t filled = 0;
         const std::size_t taken =
-            kernels.convert_plain(reinterpret_cast<const unsigned char*>(chars.data()),
-                                  chars.size(), out.data(), filled, wanted);
+            kernels.convert_plain(exact.data(), exact.size(), out.data(), filled, wanted);
         const std::string context = std::string(kernels.name) + ", " + std::to_string(wanted) +
                                     " columns, lines of " + std::to_string(line) +
                                     (spaced ? ", spaced" : "");

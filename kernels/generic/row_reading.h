@@ -5,6 +5,9 @@
 //                  all read before any is stored
 //   evens(v, w)    the bytes of the even lanes of v, then of w, in order
 //
+// and may add spaced(v), true only where a vector starts with spaced digits,
+// when it can tell that for less than gathering v's lanes.
+//
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
 
@@ -15,13 +18,17 @@ template <class F>
 constexpr std::uint64_t ODD_LANES = ALL_LANES<F> & 0xAAAAAAAAAAAAAAAAULL;
 
 template <class F>
-ATKRASTER_ALWAYS_INLINE bool spaced_digits(typename F::vec chars, std::uint64_t others) {
-  return others == ODD_LANES<F> && (plain_spaces<F>(chars) & ODD_LANES<F>) == ODD_LANES<F>;
+ATKRASTER_ALWAYS_INLINE std::uint64_t plain_others(typename F::vec chars) {
+  return ~plain_digits<F>(chars) & ALL_LANES<F>;
 }
 
 template <class F>
-ATKRASTER_ALWAYS_INLINE std::uint64_t plain_others(typename F::vec chars) {
-  return ~plain_digits<F>(chars) & ALL_LANES<F>;
+ATKRASTER_ALWAYS_INLINE bool spaced_digits(typename F::vec chars) {
+  if constexpr (requires { F::spaced(chars); })
+    return F::spaced(chars);
+  else
+    return plain_others<F>(chars) == ODD_LANES<F> &&
+           (plain_spaces<F>(chars) & ODD_LANES<F>) == ODD_LANES<F>;
 }
 
 // Wide vectors hold a line break more often than not, and a step that ends
@@ -45,9 +52,9 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
     const std::uint64_t others = plain_others<F>(v);
-    if (spaced_digits<F>(v, others) && i + 2 * F::WIDTH <= count) {
+    if (others == ODD_LANES<F> && spaced_digits<F>(v) && i + 2 * F::WIDTH <= count) {
       const auto w = F::load(chars + i + F::WIDTH);
-      if (spaced_digits<F>(w, plain_others<F>(w))) {
+      if (spaced_digits<F>(w)) {
         F::store(pixels + filled, F::sub(F::evens(v, w), F::splat('0')));
         filled += F::WIDTH;
         i += 2 * F::WIDTH;

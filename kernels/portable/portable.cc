@@ -35,6 +35,9 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
+  // Only spaces between the digits, as they mostly are: other whitespace
+  // is taken by the steps for any row.
+  static bool spaced(vec v) { return (v & 0xFFFEFFFEFFFEFFFEULL) == 0x2030203020302030ULL; }
   static vec evens(vec v, vec w) { return evens_of(v) | evens_of(w) << 32; }
   static vec evens_of(vec v) {
     v &= 0x00FF00FF00FF00FFULL;
