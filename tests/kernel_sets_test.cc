@@ -175,9 +175,11 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
     for (const std::size_t line : PLAIN_LINES) {
       for (int cols = 0; cols <= 600; ++cols) {
         const bool spaced = cols % 2 == 1;
+        // Now and then the row goes on past the characters at hand, as where
+        // the input's buffer ends inside it; else the next row follows.
+        const bool cut = cols % 10 == 7;
         const std::vector<unsigned char> pixels = random_row(random, cols / 2, 128);
-        std::string chars =
-            plain_characters(random, pixels, line, spaced) + "0101 1";  // the next row's start
+        std::string chars = plain_characters(random, pixels, line, spaced) + (cut ? "" : "0101 1");
         bool has_stray = cols % 3 == 0 && cols > 1;
         std::size_t stray = random() % chars.size();
         // Often where whitespace would be: at a line break, or between spaced
@@ -192,7 +194,7 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
           stray = chars.find(',');
           has_stray = stray != std::string::npos;
         }
-        const auto wanted = pixels.size();
+        const auto wanted = pixels.size() + (cut ? 100 : 0);
         std::vector<unsigned char> out(wanted + 64, 0xEE);
 
         // Exactly as long as the characters, so that the sanitizer build sees
@@ -203,7 +205,7 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
             kernels.convert_plain(exact.data(), exact.size(), out.data(), filled, wanted);
         const std::string context = std::string(kernels.name) + ", " + std::to_string(wanted) +
                                     " columns, lines of " + std::to_string(line) +
-                                    (spaced ? ", spaced" : "");
+                                    (spaced ? ", spaced" : "") + (cut ? ", cut" : "");
         ASSERT_LE(taken, chars.size()) << context;
         ASSERT_LE(filled, wanted) << context;
         if (has_stray) {
@@ -219,9 +221,12 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
         }
         ASSERT_EQ(pixel, filled) << context;
         // Plain characters all the way are the kernels' to take, up to the
-        // last vector's worth of pixels.
-        if (!has_stray) {
+        // last vector's worth of pixels or of characters.
+        if (!has_stray && !cut) {
           ASSERT_GE(filled + 64, wanted) << context;
+        }
+        if (!has_stray && cut) {
+          ASSERT_GE(taken + 64, chars.size()) << context;
         }
         for (std::size_t i = wanted; i < out.size(); ++i)
           ASSERT_EQ(0xEE, out[i]) << context;
