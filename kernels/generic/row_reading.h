@@ -40,6 +40,31 @@ constexpr bool READS_WHOLE_VECTORS = F::WIDTH == 32;
 template <class F>
 constexpr std::uint64_t PAST_LANES = READS_WHOLE_VECTORS<F> ? std::uint64_t{1} << F::WIDTH % 64 : 0;
 
+// Stores the pixels of `v`, spaced digits at `chars`, and of the vector after
+// it if that is spaced digits too: WIDTH pixels. Returns whether it was.
+template <class F>
+ATKRASTER_ALWAYS_INLINE bool take_spaced_pair(const unsigned char* chars, typename F::vec v,
+                                              unsigned char* pixels) {
+  const auto w = F::load(chars + F::WIDTH);
+  if (!spaced_digits<F>(w)) return false;
+  F::store(pixels, F::sub(F::evens(v, w), F::splat('0')));
+  return true;
+}
+
+// Stores the pixels of `v`, the vector at `chars`, if its only other
+// character, `others`, is whitespace, or it has none: the digits after that
+// are stored again from a load one character on, so that the next step's
+// load waits on nothing. Returns how many pixels that made, 0 for none.
+template <class F>
+ATKRASTER_ALWAYS_INLINE std::size_t take_whole_vector(const unsigned char* chars, typename F::vec v,
+                                                      std::uint64_t others, unsigned char* pixels) {
+  const auto at = static_cast<std::size_t>(std::countr_zero(others | PAST_LANES<F>));
+  if ((others & (others - 1)) != 0 || !((plain_spaces<F>(v) | PAST_LANES<F>) >> at & 1)) return 0;
+  F::store(pixels, F::sub(v, F::splat('0')));
+  F::store(pixels + at, F::sub(F::load(chars + at + 1), F::splat('0')));
+  return F::WIDTH - static_cast<std::size_t>(std::popcount(others));
+}
+
 // The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as
 // pixels, and counted up to its first character other than a digit; if that character is
 // whitespace, the next vector starts after it. Spaced digits are taken from the even lanes.
@@ -52,25 +77,16 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
     const std::uint64_t others = plain_others<F>(v);
-    if (others == ODD_LANES<F> && spaced_digits<F>(v) && i + 2 * F::WIDTH <= count) {
-      const auto w = F::load(chars + i + F::WIDTH);
-      if (spaced_digits<F>(w)) {
-        F::store(pixels + filled, F::sub(F::evens(v, w), F::splat('0')));
-        filled += F::WIDTH;
-        i += 2 * F::WIDTH;
-        continue;
-      }
+    if (others == ODD_LANES<F> && spaced_digits<F>(v) && i + 2 * F::WIDTH <= count &&
+        take_spaced_pair<F>(chars + i, v, pixels + filled)) {
+      filled += F::WIDTH;
+      i += 2 * F::WIDTH;
+      continue;
     }
     if constexpr (READS_WHOLE_VECTORS<F>) {
-      // At most one whitespace character: the digits after it are stored
-      // again from a load one character on.
-      if ((others & (others - 1)) == 0 && i + 2 * F::WIDTH < count &&
-          filled + 2 * F::WIDTH <= wanted) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(others | PAST_LANES<F>));
-        if ((plain_spaces<F>(v) | PAST_LANES<F>) >> at & 1) {
-          F::store(pixels + filled, F::sub(v, F::splat('0')));
-          F::store(pixels + filled + at, F::sub(F::load(chars + i + at + 1), F::splat('0')));
-          filled += F::WIDTH - static_cast<std::size_t>(std::popcount(others));
+      if (i + 2 * F::WIDTH < count && filled + 2 * F::WIDTH <= wanted) {
+        if (const std::size_t made = take_whole_vector<F>(chars + i, v, others, pixels + filled)) {
+          filled += made;
           i += F::WIDTH;
           continue;
         }
