@@ -145,8 +145,8 @@ TEST(KernelSets, PackPixelsOfEveryWidthStopsAtTheRowsEnd) {
 
 // A plain row: digits with whitespace of every kind between some of them,
 // now and then a long stretch of it, or, for a `line` length, wrapped into
-// lines of that many digits. Spaced, each digit is followed by whitespace,
-// mostly one space, as some writers put it.
+// lines of that many digits, some of them ending in "\r\n". Spaced, each digit is followed by
+// whitespace, mostly one space, as some writers put it.
 std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned char>& pixels,
                              std::size_t line = 0, bool spaced = false) {
   static const char SPACES[] = " \t\n\v\f\r";
@@ -157,7 +157,7 @@ std::string plain_characters(std::mt19937_64& random, const std::vector<unsigned
         chars += SPACES[random() % 6];
       if (random() % 64 == 0) chars.append(20 + random() % 60, SPACES[random() % 6]);
     } else if (k % line == 0 && k > 0) {
-      chars += SPACES[random() % 6];
+      chars += random() % 4 == 0 ? "\r\n" : std::string(1, SPACES[random() % 6]);
     }
     chars += static_cast<char>('0' + pixels[k]);
     if (spaced) chars += random() % 4 == 0 ? SPACES[random() % 6] : ' ';

@@ -51,18 +51,21 @@ ATKRASTER_ALWAYS_INLINE bool take_spaced_pair(const unsigned char* chars, typena
   return true;
 }
 
-// Stores the pixels of `v`, the vector at `chars`, if its only other
-// character, `others`, is whitespace, or it has none: the digits after that
-// are stored again from a load one character on, so that the next step's
-// load waits on nothing. Returns how many pixels that made, 0 for none.
+// Stores the pixels of `v`, the vector at `chars`, if its other characters,
+// `others`, are one line break of one or two whitespace characters ("\n",
+// "\r\n"), or it has none: the digits after the break are stored again from
+// a load just past it, so that the next step's load waits on nothing.
+// Returns how many pixels that made, 0 for none.
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::size_t take_whole_vector(const unsigned char* chars, typename F::vec v,
                                                       std::uint64_t others, unsigned char* pixels) {
   const auto at = static_cast<std::size_t>(std::countr_zero(others | PAST_LANES<F>));
-  if ((others & (others - 1)) != 0 || !((plain_spaces<F>(v) | PAST_LANES<F>) >> at & 1)) return 0;
+  const std::uint64_t line_break = others >> at;  // 0, or odd
+  if (line_break > 3 || (plain_spaces<F>(v) & others) != others) return 0;
+  const auto skipped = static_cast<std::size_t>(std::popcount(line_break));
   F::store(pixels, F::sub(v, F::splat('0')));
-  F::store(pixels + at, F::sub(F::load(chars + at + 1), F::splat('0')));
-  return F::WIDTH - static_cast<std::size_t>(std::popcount(others));
+  F::store(pixels + at, F::sub(F::load(chars + at + skipped), F::splat('0')));
+  return F::WIDTH - skipped;
 }
 
 // The kernel set's convert_plain, a vector of characters at a time: the whole vector is stored as
