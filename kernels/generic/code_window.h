@@ -64,17 +64,6 @@ ATKRASTER_ALWAYS_INLINE void copy_lone_bytes(const unsigned char* chars, const w
     F::decode_lone_bytes(chars + j, to, digits);
 }
 
-// The byte of the two digits from character j.
-template <class F>
-ATKRASTER_ALWAYS_INLINE std::uint8_t pair_at(const unsigned char* chars, const window_pairs& pairs,
-                                             unsigned j) {
-  if constexpr (DECODES_WHOLE_WINDOWS<F>)
-    return *pairs_from(pairs, j);
-  else
-    return static_cast<std::uint8_t>(CODE_MEANINGS[chars[j]].value << 4 |
-                                     CODE_MEANINGS[chars[j + 1]].value);
-}
-
 // How many of the WIDTH characters from `chars` on are `c`, before any other.
 template <class F>
 ATKRASTER_ALWAYS_INLINE unsigned same_characters(const unsigned char* chars, unsigned char c) {
@@ -82,40 +71,71 @@ ATKRASTER_ALWAYS_INLINE unsigned same_characters(const unsigned char* chars, uns
       std::countr_one(F::lanes(F::eq(F::load(chars), F::splat(c))) & ALL_LANES<F>));
 }
 
-// The kernel set's decode_codes: plain codes, 64 characters at a time, while the input has
-// characters past the window to read ahead and the codes fit the row: where the codes start is
-// found from masks of the whole window, so each step waits on a bit scan rather than on the
-// characters it decodes. A step copies the lone bytes before the next character that is not a
-// digit, and then that code, a solid run or a repeated byte, written with a store of 32 bytes; or,
-// with no code left in the window, 16 lone bytes. Anything else goes back to the caller.
+// The byte of the two digits from character j of a window, j up to 64: the
+// pairs a window decodes start before its end.
+template <class F>
+ATKRASTER_ALWAYS_INLINE std::uint8_t pair_at(const unsigned char* chars, const window_pairs& pairs,
+                                             unsigned j) {
+  if (DECODES_WHOLE_WINDOWS<F> && j < 64) return *pairs_from(pairs, j);
+  return static_cast<std::uint8_t>(CODE_MEANINGS[chars[j]].value << 4 |
+                                   CODE_MEANINGS[chars[j + 1]].value);
+}
 
+// Which characters of a window are followed, one or two on, by one that is
+// not a digit: a repeat prefix there has its digits apart.
+inline std::uint64_t apart_after(const window_masks& masks, const window_masks& after) {
+  const std::uint64_t one_on = masks.not_digits >> 1 | after.not_digits << 63;
+  const std::uint64_t two_on = masks.not_digits >> 2 | after.not_digits << 62;
+  return one_on | two_on;
+}
+
+// The bytes of the lone digits from character `at` to the window's end,
+// with the pair that crosses it; none where the window after shows that
+// the digits, counted to its first code, are not whole pairs.
+inline unsigned window_end_bytes(unsigned at, const window_masks& after) {
+  const unsigned digits = 64 - at;
+  const unsigned in_all = digits + static_cast<unsigned>(std::countr_zero(after.not_digits));
+  if (after.not_digits != 0 && in_all % 2 != 0) return 0;
+  return (digits + 1) / 2;
+}
+
+// The kernel set's decode_codes: plain codes, a window of 64 characters at a time, while the input
+// has the window after it ready and the codes fit the row. Windows follow each other 64 characters
+// apart, whatever their codes, and a window's masks are made while the one before is decoded: a
+// step waits on a bit scan, and a new window on nothing but where the last code of the one before
+// ended. A step copies the lone bytes before the next character that is not a digit, and then that
+// code, a solid run or a repeated byte, written with a store of 32 bytes; the lone bytes at a
+// window's end are copied to it, or one digit past it. Anything else goes back to the caller.
 template <class F>
 const unsigned char* decode_codes(const unsigned char* next, const unsigned char* end,
                                   std::uint8_t* packed, std::size_t& filled_out, std::size_t size) {
   // `filled` is kept in a local: the row's byte stores could otherwise be
   // taken to change it, and each step would wait on reading it back.
   std::size_t filled = filled_out;
-  const auto stop_at = [&](const unsigned char* at) {
+  unsigned at = 0;  // where in the window at `next` the next code starts
+  const auto stop_at = [&](const unsigned char* from) {
     filled_out = filled;
-    return at;
+    return from;
   };
+  if (end - next < DECODE_LOOKAHEAD) return next;
   window_pairs pairs;
-  while (end - next >= DECODE_LOOKAHEAD) {
-    const window_masks masks = classify_window<F>(next);
+  window_masks masks = classify_window<F>(next);
+  for (; end - next >= DECODE_LOOKAHEAD; next += 64, at -= 64) {
+    const window_masks after = classify_window<F>(next + 64);
+    const std::uint64_t apart = apart_after(masks, after);
     decode_window_pairs<F>(next, pairs);
-    unsigned at = 0;
     while (at < 64) {
       const std::uint64_t rest = masks.not_digits >> at;
-      const unsigned lone = rest == 0 ? 64 - at : static_cast<unsigned>(std::countr_zero(rest));
-      const unsigned code_at = at + lone;
-      if (code_at + 2 >= 64) {  // no whole code left in this window
-        if (lone < 32) break;   // read it in the next
-        if (size - filled < 16) return stop_at(next + at);
-        copy_lone_bytes<F>(next, pairs, at, 32, packed + filled);
-        filled += 16;
-        at += 32;
-        continue;
+      if (rest == 0) {  // lone digits to the window's end
+        const unsigned bytes = window_end_bytes(at, after);
+        if (bytes == 0 || bytes > size - filled) return stop_at(next + at);
+        copy_lone_bytes<F>(next, pairs, at, 2 * bytes, packed + filled);
+        filled += bytes;
+        at += 2 * bytes;
+        break;
       }
+      const auto lone = static_cast<unsigned>(std::countr_zero(rest));
+      const unsigned code_at = at + lone;
       if (lone % 2 != 0 || lone / 2 > size - filled)
         return stop_at(next + at);  // digits apart, or no room
       // All the lone bytes, up to 31.
@@ -128,8 +148,8 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
       const fast_code code = FAST_CODES[next[code_at]];
       unsigned repeat = code.repeat;
       if constexpr (MASKS_REPEATS<F>) repeat = static_cast<unsigned>(masks.repeats >> code_at) & 1;
-      const bool apart = ((masks.not_digits >> code_at) & (6 * repeat)) != 0;
-      if (apart || code.count > size - filled) return stop_at(next + code_at);
+      if (((apart >> code_at) & repeat) != 0 || code.count > size - filled)
+        return stop_at(next + code_at);
       const std::uint8_t repeated = pair_at<F>(next, pairs, code_at + 1);
       const auto byte = static_cast<std::uint8_t>(code.solid | (repeated & (0 - repeat)));
       fill_wide<F>(packed + filled, byte);
@@ -148,7 +168,7 @@ const unsigned char* decode_codes(const unsigned char* next, const unsigned char
         }
       }
     }
-    next += at;
+    masks = after;
   }
-  return stop_at(next);
+  return stop_at(next + at);
 }
