@@ -50,15 +50,17 @@ struct portable_family {
     store_little_endian(out + 8, hex_of_four(static_cast<std::uint32_t>(v >> 32)));
   }
 
-  // Words are narrow: the first eight digits, then 32 at least once more are
-  // asked for, so that how many are decoded seldom hangs on the stretch's
-  // length, which the processor cannot guess.
+  // Words are narrow: the first eight digits, then up to 32 and up to 64 in
+  // one go each where more are asked for, so that how many are decoded hangs
+  // on the stretch's length, which the processor cannot guess, at two
+  // branches rather than at every word.
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned count) {
     store_little_endian(to, hex_pairs_to_bytes(load(digits)));
     if (count <= 8) return;
     for (unsigned k = 8; k < 32; k += 8)
       store_little_endian(to + k / 2, hex_pairs_to_bytes(load(digits + k)));
-    for (unsigned k = 32; k < count; k += 8)
+    if (count <= 32) return;
+    for (unsigned k = 32; k < 64; k += 8)
       store_little_endian(to + k / 2, hex_pairs_to_bytes(load(digits + k)));
   }
 };
