@@ -24,7 +24,6 @@ struct avx2_family {
   static vec or_(vec a, vec b) { return _mm256_or_si256(a, b); }
   static vec and_(vec a, vec b) { return _mm256_and_si256(a, b); }
   static vec eq(vec a, vec b) { return _mm256_cmpeq_epi8(a, b); }
-  static vec sub(vec a, vec b) { return _mm256_sub_epi8(a, b); }
   static vec in_range(vec v, unsigned low, unsigned high) {
     const vec from_low = _mm256_sub_epi8(v, splat(static_cast<std::uint8_t>(low)));
     return _mm256_cmpeq_epi8(

@@ -32,7 +32,6 @@ struct avx512_family {
   static vec or_(vec a, vec b) { return _mm512_or_si512(a, b); }
   static vec and_(vec a, vec b) { return _mm512_and_si512(a, b); }
   static vec eq(vec a, vec b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
-  static vec sub(vec a, vec b) { return _mm512_sub_epi8(a, b); }
   static vec in_range(vec v, unsigned low, unsigned high) {
     return _mm512_movm_epi8(
         _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, bytes_of(low)), bytes_of(high - low)));

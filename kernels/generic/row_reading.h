@@ -17,6 +17,12 @@
 template <class F>
 constexpr std::uint64_t ODD_LANES = ALL_LANES<F> & 0xAAAAAAAAAAAAAAAAULL;
 
+// A digit's pixel is its low bit: '0' is 0x30 and '1' is 0x31.
+template <class F>
+ATKRASTER_ALWAYS_INLINE typename F::vec pixels_of(typename F::vec digits) {
+  return F::and_(digits, F::splat(1));
+}
+
 template <class F>
 ATKRASTER_ALWAYS_INLINE std::uint64_t plain_others(typename F::vec chars) {
   return ~plain_digits<F>(chars) & ALL_LANES<F>;
@@ -47,7 +53,7 @@ ATKRASTER_ALWAYS_INLINE bool take_spaced_pair(const unsigned char* chars, typena
                                               unsigned char* pixels) {
   const auto w = F::load(chars + F::WIDTH);
   if (!spaced_digits<F>(w)) return false;
-  F::store(pixels, F::sub(F::evens(v, w), F::splat('0')));
+  F::store(pixels, pixels_of<F>(F::evens(v, w)));
   return true;
 }
 
@@ -63,8 +69,8 @@ ATKRASTER_ALWAYS_INLINE std::size_t take_whole_vector(const unsigned char* chars
   const std::uint64_t line_break = others >> at;  // 0, or odd
   if (line_break > 3 || (plain_spaces<F>(v) & others) != others) return 0;
   const auto skipped = static_cast<std::size_t>(std::popcount(line_break));
-  F::store(pixels, F::sub(v, F::splat('0')));
-  F::store(pixels + at, F::sub(F::load(chars + at + skipped), F::splat('0')));
+  F::store(pixels, pixels_of<F>(v));
+  F::store(pixels + at, pixels_of<F>(F::load(chars + at + skipped)));
   return F::WIDTH - skipped;
 }
 
@@ -98,7 +104,7 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
     const std::size_t first_other =
         others == 0 ? F::WIDTH : static_cast<std::size_t>(std::countr_zero(others));
     if (first_other < F::WIDTH && !(plain_spaces<F>(v) >> first_other & 1)) break;
-    F::store(pixels + filled, F::sub(v, F::splat('0')));
+    F::store(pixels + filled, pixels_of<F>(v));
     filled += first_other;
     i += std::min(first_other + 1, F::WIDTH);
   }

@@ -3,7 +3,7 @@
 //
 //   using vec; WIDTH                   a vector of WIDTH bytes (8 to 64)
 //   load(p), store(p, v), splat(byte)
-//   or_(a, b), and_(a, b), sub(a, b)   bytewise
+//   or_(a, b), and_(a, b)              bytewise
 //   eq(a, b)                           lanes with the high bit set where
 //   in_range(v, low, high)             true (low <= lane <= high, both
 //                                      below 0x80), clear where false
@@ -11,7 +11,9 @@
 //   before(v, previous)                lane i: lane i - 1, lane 0 from
 //                                      the last lane of previous
 //
-// Lane i holds the byte at address i, on any byte order.
+// Lane i holds the byte at address i, on any byte order. A family may add
+// solid(v), its lanes that are 0x00 or 0xFF, where it tells them for less
+// than two comparisons.
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -77,7 +79,10 @@ ATKRASTER_ALWAYS_INLINE typename F::vec repeat_lanes(typename F::vec current,
 
 template <class F>
 ATKRASTER_ALWAYS_INLINE typename F::vec solid_lanes(typename F::vec current) {
-  return F::or_(F::eq(current, F::splat(0x00)), F::eq(current, F::splat(0xFF)));
+  if constexpr (requires { F::solid(current); })
+    return F::solid(current);
+  else
+    return F::or_(F::eq(current, F::splat(0x00)), F::eq(current, F::splat(0xFF)));
 }
 
 // A block's masks from which of its bytes repeat the one before them and

@@ -21,7 +21,6 @@ struct neon_family {
   static vec or_(vec a, vec b) { return vorrq_u8(a, b); }
   static vec and_(vec a, vec b) { return vandq_u8(a, b); }
   static vec eq(vec a, vec b) { return vceqq_u8(a, b); }
-  static vec sub(vec a, vec b) { return vsubq_u8(a, b); }
   // Below `low` wraps round to large values.
   static vec in_range(vec v, unsigned low, unsigned high) {
     return vcleq_u8(vsubq_u8(v, splat(static_cast<std::uint8_t>(low))),

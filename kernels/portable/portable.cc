@@ -20,9 +20,11 @@ struct portable_family {
     const vec x = a ^ b;
     return ~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x) & HIGH_BITS;
   }
-  // Subtracts with each lane's high bit lent in first, so no borrow crosses.
-  static vec sub(vec a, vec b) {
-    return ((a | HIGH_BITS) - (b & LOW_SEVEN_BITS)) ^ ((a ^ ~b) & HIGH_BITS);
+  // A byte is 0x00 or 0xFF when each of its bits equals the one above it;
+  // masked to seven bits, the differences cannot carry into the next lane.
+  static vec solid(vec v) {
+    const vec differences = (v ^ (v >> 1)) & LOW_SEVEN_BITS;
+    return ~(differences + LOW_SEVEN_BITS) & HIGH_BITS;
   }
   static vec in_range(vec v, unsigned low, unsigned high) { return lanes_between(v, low, high); }
   static std::uint64_t lanes(vec v) { return gather_lane_bits(v & HIGH_BITS); }

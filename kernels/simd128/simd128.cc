@@ -22,7 +22,6 @@ struct simd128_family {
   static vec or_(vec a, vec b) { return wasm_v128_or(a, b); }
   static vec and_(vec a, vec b) { return wasm_v128_and(a, b); }
   static vec eq(vec a, vec b) { return wasm_i8x16_eq(a, b); }
-  static vec sub(vec a, vec b) { return wasm_i8x16_sub(a, b); }
   // Below `low` wraps round to large values.
   static vec in_range(vec v, unsigned low, unsigned high) {
     return wasm_u8x16_le(wasm_i8x16_sub(v, splat(static_cast<std::uint8_t>(low))),

@@ -22,7 +22,6 @@ struct sse2_family {
   static vec or_(vec a, vec b) { return _mm_or_si128(a, b); }
   static vec and_(vec a, vec b) { return _mm_and_si128(a, b); }
   static vec eq(vec a, vec b) { return _mm_cmpeq_epi8(a, b); }
-  static vec sub(vec a, vec b) { return _mm_sub_epi8(a, b); }
   // Below `low` wraps round to large values, which the minimum catches.
   static vec in_range(vec v, unsigned low, unsigned high) {
     const vec from_low = _mm_sub_epi8(v, splat(static_cast<std::uint8_t>(low)));
