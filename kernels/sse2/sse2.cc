@@ -77,14 +77,14 @@ struct sse2_family {
     store(out, to_text(_mm_unpacklo_epi8(high, low)));
     store(out + 16, to_text(_mm_unpackhi_epi8(high, low)));
   }
-  // A digit's value is its low four bits, plus 9 for 'a'..'f'; each 16-bit
-  // lane holds a byte's two digits, the high one in its low half.
+  // A digit's value is its low four bits, plus 9 for 'a'..'f'. Each 16-bit
+  // lane holds a byte's two digits, the high one h in its low half and the
+  // low one l above it: times 0x1001 the lane's high half is 16 * h + l.
   static vec decode_eight_lone_bytes(const unsigned char* digits) {
     const vec chars = load(digits);
     const vec letter_extra = _mm_and_si128(_mm_cmpgt_epi8(chars, splat('9')), splat(9));
     const vec values = _mm_add_epi8(_mm_and_si128(chars, splat(0x0F)), letter_extra);
-    return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4),
-                        _mm_srli_epi16(values, 8));
+    return _mm_srli_epi16(_mm_mullo_epi16(values, _mm_set1_epi16(0x1001)), 8);
   }
   static void decode_lone_bytes(const unsigned char* digits, std::uint8_t* to, unsigned) {
     for (int half = 0; half < 2; ++half) {
