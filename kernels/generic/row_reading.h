@@ -85,13 +85,23 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
   std::size_t i = 0;
   while (i + F::WIDTH <= count && filled + F::WIDTH <= wanted) {
     const auto v = F::load(chars + i);
-    const std::uint64_t others = plain_others<F>(v);
-    if (others == ODD_LANES<F> && spaced_digits<F>(v) && i + 2 * F::WIDTH <= count &&
+    if (spaced_digits<F>(v) && i + 2 * F::WIDTH <= count &&
         take_spaced_pair<F>(chars + i, v, pixels + filled)) {
       filled += F::WIDTH;
       i += 2 * F::WIDTH;
       continue;
     }
+    // A family whose lanes() is dear tells a vector of digits, the most
+    // common step, for less.
+    if constexpr (requires { F::all_plain_digits(v); }) {
+      if (F::all_plain_digits(v)) {
+        F::store(pixels + filled, pixels_of<F>(v));
+        filled += F::WIDTH;
+        i += F::WIDTH;
+        continue;
+      }
+    }
+    const std::uint64_t others = plain_others<F>(v);
     if constexpr (READS_WHOLE_VECTORS<F>) {
       if (i + 2 * F::WIDTH < count && filled + 2 * F::WIDTH <= wanted) {
         if (const std::size_t made = take_whole_vector<F>(chars + i, v, others, pixels + filled)) {

@@ -37,6 +37,8 @@ struct portable_family {
     return bytes;
   }
   static std::uint8_t last_lane(vec v) { return static_cast<std::uint8_t>(v >> 56); }
+  // '0' and '1' differ from 0x30 only in the low bit.
+  static bool all_plain_digits(vec v) { return ((v ^ splat('0')) & splat(0xFE)) == 0; }
   // Only spaces between the digits, as they mostly are: other whitespace
   // is taken by the steps for any row.
   static bool spaced(vec v) { return (v & 0xFFFEFFFEFFFEFFFEULL) == 0x2030203020302030ULL; }
