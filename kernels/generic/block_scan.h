@@ -108,7 +108,7 @@ ATKRASTER_ALWAYS_INLINE void write_hex(const std::uint8_t* bytes, std::size_t co
 struct prepared_block {
   std::uint8_t bytes[BLOCK_BUFFER];
   block_masks masks;
-  char digits[2 * BLOCK + 128];  // lone stretches are copied 64 characters at a time
+  char digits[2 * BLOCK + 64];  // a stretch's digits are copied 64 characters at a time
 };
 
 template <class F>
@@ -166,18 +166,18 @@ ATKRASTER_ALWAYS_INLINE void scan_block(output_stream& out, run_state& run,
   const std::uint32_t done_at_start =
       stops == 0 ? count : static_cast<std::uint32_t>(std::countr_zero(stops));
   run.count += static_cast<std::int32_t>(done_at_start);
-  std::uint64_t heads = starts & ~lone;
+  // A lone byte at 32 is taken as a run of one, whose code is the same two
+  // digits: no stretch of lone bytes between heads is then over 32 bytes.
+  std::uint64_t heads = (starts & ~lone) | (lone & (std::uint64_t{1} << 32));
   if (heads == 0) return;
   std::size_t done = done_at_start;
   unsigned char* cursor = reserve_block_room(out);
   for (; heads != 0; heads &= heads - 1) {
     const auto head = static_cast<std::size_t>(std::countr_zero(heads));
     cursor = close_run(out, cursor, run);
-    // The digits of the lone bytes before the head: 64 characters first,
-    // and 64 more for the long stretches of noise.
+    // The digits of the lone bytes before the head, at most 32 of them.
     const auto* digits = reinterpret_cast<const unsigned char*>(block.digits) + 2 * done;
     copy_digits<F>(cursor, digits);
-    if (head - done > 32) copy_digits<F>(cursor + 64, digits + 64);
     cursor += 2 * (head - done);
     // The run goes to the next stop; past a whole block's last there is
     // none, and countr_zero gives 64.
