@@ -5,8 +5,10 @@
 //                  all read before any is stored
 //   evens(v, w)    the bytes of the even lanes of v, then of w, in order
 //
-// and may add spaced(v), true only where a vector starts with spaced digits,
-// when it can tell that for less than gathering v's lanes.
+// and may add spaced(v), true only where v is spaced digits (a digit in each
+// even lane, whitespace in each odd one), and all_plain_digits(v), true only
+// where every lane of v is a digit, when it can tell these for less than
+// gathering v's lanes.
 //
 // Included by a family's file inside its own namespace and target region,
 // after kernels/generic/prerequisites.h; it includes nothing itself.
@@ -91,8 +93,7 @@ std::size_t convert_plain_row(const unsigned char* chars, std::size_t count, uns
       i += 2 * F::WIDTH;
       continue;
     }
-    // A family whose lanes() is dear tells a vector of digits, the most
-    // common step, for less.
+    // A vector of digits alone, the most common step.
     if constexpr (requires { F::all_plain_digits(v); }) {
       if (F::all_plain_digits(v)) {
         F::store(pixels + filled, pixels_of<F>(v));
