@@ -16,7 +16,10 @@
 namespace {
 
 constexpr int WIDTH = 10000;
-constexpr int ROWS = 64;
+// Tall enough that the processor cannot learn the rows' branches by heart, as
+// it does when a short band comes round again and again: the program never
+// sees a row twice, and a loop whose exit it learns runs faster here than there.
+constexpr int ROWS = 1024;
 
 bitmap image_of_kind(int kind) {
   switch (kind) {
