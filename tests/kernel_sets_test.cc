@@ -236,18 +236,19 @@ TEST(KernelSets, ConvertPlainCharactersAndStopBeforeOthers) {
 }
 
 // Row codes made of pieces, most of them plain codes; with `stops`, now
-// and then whitespace, a row's end, an unknown code, a lone digit or a
-// repeat prefix short of its two digits.
+// and then whitespace, a row's end, an unknown code (some next to the
+// letters of solid runs), a lone digit or a repeat prefix short of its two
+// digits.
 std::string random_codes(std::mt19937_64& random, std::size_t length, bool stops) {
-  static const char* const PIECES[] = {"a3", "0f",  "ff",  "e1",  "7c", "g", "z",  "G",
-                                       "Z",  "!12", "/a5", "(3c", "k",  "M", "\t", " ",
-                                       "\n", "|",   "~",   "a",   "!5", "/"};
+  static const char* const PIECES[] = {"a3",  "0f",  "ff",  "e1", "7c", "g",  "z", "G",  "Z",
+                                       "!12", "/a5", "(3c", "k",  "M",  "\t", " ", "\n", "|",
+                                       "~",   "a",   "!5",  "/",  "F",  "[",  "{"};
   std::string codes;
   while (codes.size() < length) {
     const std::size_t pick = random() % 1000;
     codes += pick < 600   ? PIECES[pick % 5]
              : pick < 990 ? PIECES[5 + pick % (stops ? 10 : 9)]
-                          : PIECES[stops ? 15 + pick % 7 : pick % 5];
+                          : PIECES[stops ? 15 + pick % 10 : pick % 5];
   }
   return codes;
 }
