@@ -10,7 +10,8 @@
 
 #include "bench/test_images.h"
 #include "conversion/decode.h"
-#include "imagelib/pbm.h"
+#include "imagelib/pbm_reader.h"
+#include "imagelib/pbm_writer.h"
 #include "raster/raster_writer.h"
 
 namespace {
@@ -89,16 +90,14 @@ std::string pbm_bytes(const bitmap& image, bool plain) {
 void read_rows(benchmark::State& state) {
   const bitmap image = image_of_kind(static_cast<int>(state.range(1)));
   std::string bytes = pbm_bytes(image, state.range(0) == 1);
-  auto row = pm_allocrow(image.cols, 1);
   const kernel_set& kernels = best_kernel_set();
   for (auto _ : state) {
     pbm_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
                                         bytes.size(), "memory"),
                       kernels};
-    const pbm_header& header = reader.read_header();
+    const image_header header = reader.read_header();
     for (int r = 0; r < header.rows; ++r)
-      benchmark::DoNotOptimize(reader.read_row(row.get()));
-    benchmark::DoNotOptimize(row.get());
+      benchmark::DoNotOptimize(reader.read_row(nullptr));
   }
   state.SetItemsProcessed(state.iterations() * image.cols * image.rows);
 }
@@ -129,7 +128,8 @@ void decode_rows(benchmark::State& state) {
     raster_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(text.data()),
                                            text.size(), "memory"),
                          kernels};
-    decode_rasters(reader, out);
+    pbm_writer writer(out);
+    decode_rasters(reader, writer);
     discard_output(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());

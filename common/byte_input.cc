@@ -43,6 +43,7 @@ byte_input& byte_input::operator=(byte_input&& other) noexcept {
   next = other.next;
   end = other.end;
   read_error = other.read_error;
+  ended = other.ended;
   file_size = other.file_size;
   return *this;
 }
@@ -94,12 +95,13 @@ void close_input(byte_input& input) {
 }
 
 bool fill_buffer(byte_input& input) {
-  if (input.fd < 0 || input.read_error != 0) return false;
+  if (input.fd < 0 || input.read_error != 0 || input.ended) return false;
   const std::size_t kept = static_cast<std::size_t>(input.end - input.next);
   unsigned char* buffer = input.buffer.get();
   std::memmove(buffer, input.next, kept);
   const std::int64_t got = read_some(input.fd, buffer + kept, INPUT_BUFFER_SIZE - kept);
   if (got < 0) input.read_error = errno;
+  if (got == 0) input.ended = true;
   input.next = buffer;
   input.end = buffer + kept + std::max<std::int64_t>(got, 0);
   return got > 0;
@@ -109,9 +111,10 @@ std::size_t take_bytes(byte_input& input, unsigned char* to, std::size_t count) 
   std::size_t taken = std::min(count, static_cast<std::size_t>(input.end - input.next));
   std::memcpy(to, input.next, taken);
   input.next += taken;
-  while (taken < count && input.fd >= 0 && input.read_error == 0) {
+  while (taken < count && input.fd >= 0 && input.read_error == 0 && !input.ended) {
     const std::int64_t got = read_some(input.fd, to + taken, count - taken);
     if (got < 0) input.read_error = errno;
+    if (got == 0) input.ended = true;
     if (got <= 0) break;
     taken += static_cast<std::size_t>(got);
   }

@@ -32,6 +32,9 @@ struct byte_input {
   const unsigned char* next = nullptr;      // the bytes read but not yet taken:
   const unsigned char* end = nullptr;       // [next, end)
   int read_error = 0;                       // errno of a failed read
+  // Set once a read finds the end: a terminal gives an end of input once,
+  // and is not asked again.
+  bool ended = false;
   // The size of a regular file, or SIZE_MAX where it is not known (a pipe).
   std::size_t file_size = SIZE_MAX;
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include <direct.h>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
@@ -119,6 +120,20 @@ void use_binary_streams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+bool is_terminal(int fd) {
+  DWORD mode = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
+}
+
+bool is_folder(const std::string& name) {
+  return is_directory(utf16_of(name));
+}
+
+int make_folder(const std::string& name) {
+  return _wmkdir(utf16_of(name).c_str());
+}
+
 #else
 
 int open_for_reading(const std::string& name) {
@@ -152,6 +167,19 @@ std::vector<std::string> program_arguments(int argc, char** argv) {
   return {argv, argv + argc};
 }
 
+bool is_terminal(int fd) {
+  return isatty(fd) == 1;
+}
+
+bool is_folder(const std::string& name) {
+  struct stat status;
+  return stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int make_folder(const std::string& name) {
+  return mkdir(name.c_str(), 0777);
+}
+
 void use_binary_streams() {}
 
 #endif
@@ -165,6 +193,21 @@ bool write_at_start(int fd, const std::string& text) {
          write_some(fd, reinterpret_cast<const unsigned char*>(text.data()), text.size()) ==
              static_cast<std::int64_t>(text.size());
 }
+
+#ifdef _WIN32
+std::int64_t read_at(int fd, std::uint64_t offset, unsigned char* to, std::size_t count) {
+  if (_lseeki64(fd, static_cast<std::int64_t>(offset), SEEK_SET) < 0) return -1;
+  return read_some(fd, to, count);
+}
+#else
+std::int64_t read_at(int fd, std::uint64_t offset, unsigned char* to, std::size_t count) {
+  std::int64_t got;
+  do {
+    got = pread(fd, to, one_call(count), static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+#endif
 
 std::int64_t read_some(int fd, unsigned char* to, std::size_t count) {
   std::int64_t got;

@@ -33,12 +33,25 @@ bool move_position(int fd, std::int64_t offset);
 // set on failure.
 bool write_at_start(int fd, const std::string& text);
 
+// Reads from `offset` bytes into the file, wherever the descriptor stands;
+// -1 with errno on failure.
+std::int64_t read_at(int fd, std::uint64_t offset, unsigned char* to, std::size_t count);
+
 // read() and write() that go on after a signal; -1 with errno on failure.
 std::int64_t read_some(int fd, unsigned char* to, std::size_t count);
 std::int64_t write_some(int fd, const unsigned char* from, std::size_t count);
 int close_file(int fd);
 
 long process_id();
+
+// Whether the descriptor is a terminal (a console on Windows), where a
+// person types and reads.
+bool is_terminal(int fd);
+
+// Whether `name` names a folder.
+bool is_folder(const std::string& name);
+// Makes the folder `name`; returns 0, or -1 with errno set.
+int make_folder(const std::string& name);
 
 // The program's arguments in UTF-8: argv where the system gives it so, the
 // wide command line on Windows.

@@ -68,7 +68,7 @@ void put_raster(output_stream& out, long long number, const raster_object& raste
 bool list_rasters(raster_reader& reader, output_stream& out) {
   const std::string headings[6] = {"raster", "line", "id", "width", "height", "status"};
   raster_steps steps;
-  steps.begin = [](long long, const raster_object&) -> output_stream* { return nullptr; };
+  steps.begin = [](long long, const raster_object&) -> row_sink* { return nullptr; };
   steps.end = [&](long long number, const raster_object& raster, std::int32_t,
                   const raster_error* fault) {
     if (number == 1) put_line(out, headings, "details");

@@ -1,15 +1,23 @@
-// atkraster: converts a PBM image into an ATK raster datastream, and with -d
-// gets the rasters of ATK data back out as PBM images.
+// atkraster: converts an image (a PBM image, or a picture made black and
+// white) into an ATK raster datastream, and with -d gets the rasters of ATK
+// data back out as PBM or PNG images.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "common/output_file.h"
 #include "common/system_files.h"
 #include "conversion/decode.h"
 #include "conversion/encode.h"
 #include "conversion/extract.h"
 #include "conversion/listing.h"
+#include "driver/advice.h"
 #include "driver/options.h"
-#include "imagelib/pbm.h"
+#include "driver/output_names.h"
+#include "imagelib/pbm_calls.h"
+#include "imagelib/pbm_writer.h"
+#include "pictures/picture_error.h"
+#include "pictures/png_writer.h"
 
 namespace {
 
@@ -18,20 +26,53 @@ void report(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, message.c_str());
 }
 
-void convert(const std::string& file, output_stream& out, const kernel_set& kernels) {
-  pbm_reader reader{pm_openr(file.c_str()), kernels};
-  map_output_pages(out, reader.bytes.file_size);
-  convert_image(reader, out);
+// Encodes to standard output, or with -o to a file written beside its name
+// and renamed when it is whole.
+void convert(const command_line& command, output_stream& out, const kernel_set& kernels) {
+  byte_input input = pm_openr(command.files[0].c_str());
+  std::string note;
+  if (command.output.empty()) {
+    map_output_pages(out, input.file_size);
+    note = encode_image(std::move(input), command.one_bit, kernels, out);
+  } else {
+    const auto to_file = std::make_unique<output_stream>(-1);
+    output_file file(datastream_file_name(command.output, command.files[0]), *to_file);
+    map_output_pages(*to_file, input.file_size);
+    note = encode_image(std::move(input), command.one_bit, kernels, *to_file);
+    file.keep();
+  }
+  if (!note.empty()) report(note);
+}
+
+// Images are binary: they neither come from nor go to a terminal, as gzip
+// will not.
+void refuse_terminals(const command_line& command) {
+  if (command.files[0] == "-" && is_terminal(STANDARD_INPUT))
+    throw usage_error(
+        "standard input is a terminal: -d reads ATK data from a file or a pipe (atkraster -d "
+        "doc.atk)");
+  if (command.mode == program_mode::decode && is_terminal(STANDARD_OUTPUT))
+    throw usage_error(
+        "standard output is a terminal: -d writes binary images; send them to a file (atkraster "
+        "-d doc.atk > pictures.pbm) or write each to its own with -o ROOT");
 }
 
 // Decoding to one stream stops at the first fault; -o goes on past it.
-void decode(const std::string& file, output_stream& out, const kernel_set& kernels) {
-  raster_reader reader{open_input(file.c_str()), kernels};
+void decode(const command_line& command, output_stream& out, const kernel_set& kernels) {
+  raster_reader reader{open_input(command.files[0].c_str()), kernels};
   map_output_pages(out, reader.input.file_size);
+  std::unique_ptr<row_sink> sink;
+  if (command.format == image_format::png) {
+    sink = std::make_unique<png_writer>(out, "standard output", true);
+  } else {
+    sink = std::make_unique<pbm_writer>(out);
+  }
   try {
-    decode_rasters(reader, out);
-  } catch (const no_raster_error&) {
-    throw;
+    decode_rasters(reader, *sink);
+  } catch (const picture_error& error) {
+    throw picture_error(reader.input.name + ": line " + std::to_string(reader.raster.begin_line) +
+                        ": another raster, and " + error.what() +
+                        " (use -o ROOT to write each raster to a file)");
   } catch (const raster_error& error) {
     if (reader.input.read_error != 0) throw;
     throw raster_error(reader.input.name,
@@ -55,17 +96,19 @@ bool run(const command_line& command, output_stream& out) {
     case program_action::run:
       break;
   }
+  if (command.mode != program_mode::convert) refuse_terminals(command);
   const std::string& file = command.files[0];
   switch (command.mode) {
     case program_mode::convert:
-      convert(file, out, kernels);
+      convert(command, out, kernels);
       return true;
     case program_mode::decode:
-      decode(file, out, kernels);
+      decode(command, out, kernels);
       return true;
     case program_mode::extract: {
       raster_reader reader{open_input(file.c_str()), kernels};
-      return extract_rasters(reader, command.output_root, report);
+      const raster_files files = raster_files_for(command.output, file, command.format);
+      return extract_rasters(reader, files, report);
     }
     case program_mode::list: {
       raster_reader reader{open_input(file.c_str()), kernels};
@@ -73,6 +116,17 @@ bool run(const command_line& command, output_stream& out) {
     }
   }
   return true;
+}
+
+// A refused input's message, with the way forward where there is one.
+std::string with_advice(const conversion_error& error, const command_line& command) {
+  std::string message = error.what();
+  if (error.kind() == nullptr) return message;
+  const std::string way = error.unreadable()
+                              ? way_to_read(*error.kind())
+                              : way_forward(*error.kind(), command.files[0],
+                                            command.mode != program_mode::convert);
+  return way.empty() ? message : message + " (" + way + ")";
 }
 
 }  // namespace
@@ -86,9 +140,13 @@ int main(int argc, char** argv) {
   static output_stream standard_output(STANDARD_OUTPUT);  // static: its buffer is 64 KiB
   std::string failure;
   bool all_well = false;
+  command_line command;
   try {
     pbm_init(&argc, argv);
-    all_well = run(parse_command_line(program_arguments(argc, argv)), standard_output);
+    command = parse_command_line(program_arguments(argc, argv));
+    all_well = run(command, standard_output);
+  } catch (const conversion_error& error) {
+    failure = with_advice(error, command);
   } catch (const atkraster_error& error) {
     failure = error.what();
   }

@@ -3,13 +3,15 @@
 
 #include <string>
 
-#include "imagelib/pbm.h"
+#include "common/byte_input.h"
+#include "common/row_buffer.h"
 
-[[noreturn]] void fail(const pbm_reader& reader, const std::string& what);
+[[noreturn]] void fail(const byte_input& input, const std::string& what);
 
 // For a read that came back short: a read error with the system's reason if
 // the input had one, otherwise `what` (an end of file where data belonged).
-[[noreturn]] void fail_short_read(const pbm_reader& reader, const std::string& what);
+[[noreturn]] void fail_short_read(const byte_input& input, const std::string& what);
 
-// "row 3 of 40" for the row being read.
-std::string next_row_name(const pbm_reader& reader);
+// Makes room for a row of `bytes`, or fails for want of memory, naming the
+// row by its `pixels`.
+row_buffer allocate_row_or_fail(const byte_input& input, std::size_t bytes, std::int32_t pixels);

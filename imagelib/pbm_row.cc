@@ -1,29 +1,32 @@
-#include <new>
 #include <string>
 
 #include "common/message_text.h"
 #include "common/whitespace.h"
 #include "format/packed_row.h"
-#include "imagelib/pbm.h"
 #include "imagelib/pbm_failure.h"
+#include "imagelib/pbm_reader.h"
 
 namespace {
 
+std::string next_row_name(const pbm_reader& reader) {
+  return row_name(reader.rows_read, reader.header.rows);
+}
+
 [[noreturn]] void fail_bad_character(const pbm_reader& reader, int c) {
-  fail(reader, "unexpected " + describe_character(c) + " in " + next_row_name(reader) +
-                   " (a plain PBM row holds only '0' and '1')");
+  fail(reader.bytes, "unexpected " + describe_character(c) + " in " + next_row_name(reader) +
+                         " (a plain PBM row holds only '0' and '1')");
 }
 
 // The vector loop takes what it can straight from the input buffer; one
 // character at a time takes the rest: a short tail, the last few pixels, or a
 // vector with a character to report. Nothing past the last pixel is taken.
-void read_plain_row(pbm_reader& reader, unsigned char* row, int cols) {
+void read_plain_row(pbm_reader& reader, unsigned char* row, std::int32_t cols) {
   byte_input& bytes = reader.bytes;
   const auto wanted = static_cast<std::size_t>(cols);
   std::size_t filled = 0;
   while (filled < wanted) {
     if (bytes.next == bytes.end && !fill_buffer(bytes))
-      fail_short_read(reader, "premature end of file in " + next_row_name(reader));
+      fail_short_read(bytes, "premature end of file in " + next_row_name(reader));
     bytes.next += reader.kernels.convert_plain(
         bytes.next, static_cast<std::size_t>(bytes.end - bytes.next), row, filled, wanted);
     if (filled == wanted || bytes.next == bytes.end) continue;
@@ -38,18 +41,18 @@ void read_plain_row(pbm_reader& reader, unsigned char* row, int cols) {
 
 // A raw row's bytes: a row that fits the buffer is used straight from it
 // (until the next read); a longer one is gathered in `row`.
-const unsigned char* take_raw_row(pbm_reader& reader, unsigned char* row, int cols) {
+const unsigned char* take_raw_row(pbm_reader& reader, unsigned char* row) {
   byte_input& bytes = reader.bytes;
-  const std::size_t size = packed_size(cols);
-  if (bytes.fd < 0 || size <= INPUT_BUFFER_SIZE / 2) {
+  const std::size_t size = packed_size(reader.header.cols);
+  if (row == nullptr) {
     if (!have_bytes(bytes, size))
-      fail_short_read(reader, "premature end of file in " + next_row_name(reader));
+      fail_short_read(bytes, "premature end of file in " + next_row_name(reader));
     const unsigned char* packed = bytes.next;
     bytes.next += size;
     return packed;
   }
   if (take_bytes(bytes, row, size) != size)
-    fail_short_read(reader, "premature end of file in " + next_row_name(reader));
+    fail_short_read(bytes, "premature end of file in " + next_row_name(reader));
   return row;
 }
 
@@ -64,47 +67,21 @@ void take_trailing_space(byte_input& bytes) {
   }
 }
 
-row_buffer allocate_row(std::size_t bytes, int pixels) {
-  auto* buffer = static_cast<unsigned char*>(
-      ::operator new[](bytes == 0 ? 1 : bytes, std::align_val_t{ROW_ALIGNMENT}, std::nothrow));
-  if (buffer == nullptr)
-    throw pbm_error("out of memory for a row of " + std::to_string(pixels) + " pixels");
-  return row_buffer(buffer);
-}
-
 }  // namespace
 
-void row_deleter::operator()(unsigned char* row) const {
-  ::operator delete[](row, std::align_val_t{ROW_ALIGNMENT});
-}
-
-row_buffer pm_allocrow(int count, std::size_t size) {
-  return allocate_row(static_cast<std::size_t>(count < 0 ? 0 : count) * size, count);
-}
-
-row_buffer pbm_allocrow_packed(int cols, std::size_t slack) {
-  return allocate_row(packed_size(cols) + slack, cols);
-}
-
-// A plain row is read as pixels and packed in place.
-const unsigned char* pbm_reader::read_row(unsigned char* pixel_row) {
-  const unsigned char* packed = pixel_row;
+const std::uint8_t* pbm_reader::read_row(std::uint8_t*) {
+  const unsigned char* packed = row_.get();
   if (header.format == PBM_RAW_FORMAT) {
-    packed = take_raw_row(*this, pixel_row, header.cols);
+    packed = take_raw_row(*this, row_.get());
   } else {
-    read_plain_row(*this, pixel_row, header.cols);
-    pack_pixels(kernels, pixel_row, pixel_row, header.cols);
+    read_plain_row(*this, row_.get(), header.cols);
+    pack_pixels(kernels, row_.get(), row_.get(), header.cols);
     if (rows_read + 1 == header.rows) take_trailing_space(bytes);
   }
   ++rows_read;
   return packed;
 }
 
-// Unpacks from the last pixel back: pixel i lands at or after byte i / 8, so
-// in place each byte is read before a pixel overwrites it.
-void pbm_readpbmrow(pbm_reader& reader, unsigned char* row, int cols, int format) {
-  (void)format;
-  const unsigned char* packed = reader.read_row(row);
-  for (std::size_t i = static_cast<std::size_t>(cols < 0 ? 0 : cols); i-- > 0;)
-    row[i] = (packed[i / 8] >> (7 - i % 8)) & 1;
+void pbm_reader::finish() {
+  close_input(bytes);
 }

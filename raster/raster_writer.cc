@@ -78,15 +78,15 @@ void encode_packed_row(output_stream& out, const unsigned char* packed, std::int
   add_byte(state, out, packed[last] & last_byte_mask(cols), true);
 }
 
-void raster_writer::write_header(std::int32_t image_cols, std::int32_t rows) {
-  cols = image_cols;
-  write_raster_header(out, cols, rows);
+void raster_writer::begin(const image_header& header) {
+  cols_ = header.cols;
+  write_raster_header(out_, header.cols, header.rows);
 }
 
-void raster_writer::write_row(const unsigned char* packed) {
-  encode_packed_row(out, packed, cols, kernels);
+void raster_writer::write_row(const std::uint8_t* row) {
+  encode_packed_row(out_, row, cols_, kernels_);
 }
 
-void raster_writer::write_trailer() {
-  write_raster_trailer(out);
+void raster_writer::end() {
+  write_raster_trailer(out_);
 }

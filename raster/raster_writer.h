@@ -10,22 +10,25 @@
 #include "common/output_stream.h"
 #include "format/run_code.h"
 #include "kernels/kernel_set.h"
+#include "pipeline/image_rows.h"
 
-// Writes one raster object a row at a time to `out`, its rows scanned by
-// `kernels`.
-struct raster_writer {
-  output_stream& out;
-  const kernel_set& kernels;
-  std::int32_t cols = 0;
+// Writes one raster object a row at a time to `out`, as a sink of packed
+// rows, its rows scanned by `kernels`: the begin, raster header and bits
+// lines; a line a row (none if the image has no columns), from the row packed
+// eight pixels a byte, leftmost in the high bit, the padding bits of its last
+// byte whatever they are; the end line.
+class raster_writer final : public row_sink {
+ public:
+  raster_writer(output_stream& out, const kernel_set& kernels) : out_(out), kernels_(kernels) {}
 
-  // The begin, raster header and bits lines.
-  void write_header(std::int32_t image_cols, std::int32_t rows);
-  // The next row's line, from the row packed eight pixels a byte, leftmost
-  // in the high bit; the padding bits of its last byte may be anything.
-  // Nothing if cols <= 0.
-  void write_row(const unsigned char* packed);
-  // The end line.
-  void write_trailer();
+  void begin(const image_header& header) override;
+  void write_row(const std::uint8_t* row) override;
+  void end() override;
+
+ private:
+  output_stream& out_;
+  const kernel_set& kernels_;
+  std::int32_t cols_ = 0;
 };
 
 // The writer's classic operations, each on its own.

@@ -9,9 +9,12 @@
 
 #include "conversion/decode.h"
 #include "conversion/encode.h"
+#include "pipeline/copy_rows.h"
 #include "format/datastream.h"
 #include "format/packed_row.h"
-#include "imagelib/pbm.h"
+#include "format/pbm_format.h"
+#include "imagelib/pbm_calls.h"
+#include "imagelib/pbm_writer.h"
 #include "raster/raster_writer.h"
 #include "support/bitmap.h"
 #include "support/captured_output.h"
@@ -88,10 +91,9 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size) {
   const kernel_set& tested = kernel_set_under_test();
   for (const kernel_set* kernels = &tested; kernels != nullptr;
        kernels = next_kernel_set(kernels, tested)) {
-    pbm_reader again{input_from_memory(data, size, "fuzz input"), *kernels};
     captured_output out;
     try {
-      convert_image(again, out.stream());
+      encode_image(input_from_memory(data, size, "fuzz input"), {}, *kernels, out.stream());
     } catch (const atkraster_error& error) {
       return std::string("conversion failed where the image layer did not: ") + error.what();
     }
@@ -133,7 +135,8 @@ bool decode_to_pbm(const std::string& data, std::string& pbm,
                        kernels};
   captured_output out;
   try {
-    decode_rasters(reader, out.stream());
+    pbm_writer writer(out.stream());
+    decode_rasters(reader, writer);
   } catch (const atkraster_error&) {
     return false;
   }
@@ -152,18 +155,19 @@ std::string pbm_of(decoded_raster raster) {
 // Splits the decoder's output into its images, encodes each and decodes
 // the datastream again: each must come back byte for byte.
 std::string check_images_round_trip(const std::string& pbm) {
-  pbm_reader images{input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
-                                      pbm.size(), "decoded images"),
-                    kernel_set_under_test()};
+  byte_input images = input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
+                                        pbm.size(), "decoded images");
   try {
-    while (images.bytes.next != images.bytes.end) {
-      const unsigned char* start = images.bytes.next;
+    while (images.next != images.end) {
+      const unsigned char* start = images.next;
+      pbm_reader image(std::move(images), kernel_set_under_test());
       captured_output datastream;
-      convert_image(images, datastream.stream());
+      raster_writer writer(datastream.stream(), kernel_set_under_test());
+      copy_rows(image, writer);
+      images = std::move(image.bytes);
       std::string again;
       if (!decode_to_pbm(datastream.text(), again)) return "decoder refused the encoder's output";
-      if (again != std::string(start, images.bytes.next))
-        return "an image did not survive a round trip";
+      if (again != std::string(start, images.next)) return "an image did not survive a round trip";
     }
   } catch (const atkraster_error& error) {
     return std::string("decoder wrote a bad PBM image: ") + error.what();
@@ -174,6 +178,7 @@ std::string check_images_round_trip(const std::string& pbm) {
 // What decoding that goes on past damage gave for one raster.
 struct kept_raster {
   std::unique_ptr<captured_output> image;  // none for a fault in its start
+  std::unique_ptr<pbm_writer> writer;
   raster_object raster;
   std::int32_t rows_done = 0;
   bool whole = false;
@@ -185,10 +190,11 @@ std::vector<kept_raster> decode_each(const std::string& text) {
                        kernel_set_under_test()};
   std::vector<kept_raster> kept;
   raster_steps steps;
-  steps.begin = [&](long long number, const raster_object&) {
+  steps.begin = [&](long long number, const raster_object&) -> row_sink* {
     kept.resize(static_cast<std::size_t>(number));
     kept.back().image = std::make_unique<captured_output>();
-    return &kept.back().image->stream();
+    kept.back().writer = std::make_unique<pbm_writer>(kept.back().image->stream());
+    return kept.back().writer.get();
   };
   steps.end = [&](long long number, const raster_object& raster, std::int32_t rows_done,
                   const raster_error* fault) {
@@ -238,13 +244,13 @@ std::string check_keep_going(const std::string& text) {
     if (one.whole || one.image == nullptr || one.rows_done == 0) continue;
     const raster_object& raster = one.raster;
     // As -o keeps it: the header it wrote, the same length, cut to the rows.
-    const std::size_t header = pbm_cut_header(raster.cols, raster.rows, raster.rows).size();
+    const std::size_t header = pbm_raw_header(raster.cols, raster.rows).size();
     const std::string image = one.image->text();
     const std::string cut = pbm_cut_header(raster.cols, raster.rows, one.rows_done) +
                             image.substr(std::min(header, image.size()));
-    pbm_reader file{input_from_memory(reinterpret_cast<const unsigned char*>(cut.data()),
+    pbm_reader file(input_from_memory(reinterpret_cast<const unsigned char*>(cut.data()),
                                       cut.size(), "kept rows"),
-                    kernel_set_under_test()};
+                    kernel_set_under_test());
     try {
       int cols = 0, rows = 0, format = 0;
       pbm_readpbminit(file, &cols, &rows, &format);

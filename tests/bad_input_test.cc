@@ -24,27 +24,28 @@ TEST(BadInput, HeaderFaultsWriteNothing) {
     std::string input;
     const char* message;
   } cases[] = {
-      {"empty input", "", "empty input, not a PBM image"},
-      {"PGM", "P5\n3 2\n255\n\x01\x02\x03\x04\x05\x06",
-       "not a PBM image: it is a PGM (grayscale) image"
-       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
-      {"plain PGM", "P2\n1 1\n255\n7\n",
-       "not a PBM image: it is a PGM (grayscale) image"
-       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
-      {"PPM", "P6\n1 1\n255\n\x01\x02\x03",
-       "not a PBM image: it is a PPM (colour) image"
-       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
-      {"PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nENDHDR\n\x01",
-       "not a PBM image: it is a PAM image"
-       " (make a PBM first, e.g. convert - -monochrome pbm:- | atkraster)"},
-      {"unknown magic", "GIF89", "not a PBM image (bad magic number)"},
-      {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
-       "not a PBM image: it is a PNG image (make a PBM first, e.g. convert - -monochrome pbm:- | "
-       "atkraster)"},
+      {"empty input", "", "empty input, no image"},
+      {"unknown magic", "GIF89", "not an image atkraster reads (unknown magic number)"},
+      {"too short for a magic number", "P", "not an image atkraster reads (unknown magic number)"},
+      {"a picture cut in its header", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
+       "premature end of file in the header"},
       {"an ATK datastream", "\\begindata{raster,1}\n2 0 65536 65536 0 0 1 1\n",
-       "not a PBM image: it looks like an ATK datastream (decode it with -d)"},
+       "not an image: it looks like an ATK datastream (decode it with -d)"},
       {"an Andrew document", "\\begindata{text,538976288}\n",
-       "not a PBM image: it looks like an ATK datastream (decode it with -d)"},
+       "not an image: it looks like an ATK datastream (decode it with -d)"},
+      {"a PDF document", "%PDF-1.7\n",
+       "not an image: it is a PDF document (make an image of each page first, e.g. pdftoppm -png "
+       "-r 300 - page)"},
+      {"compressed data", "\x1f\x8b\x08\0",
+       "not an image: it is compressed with gzip (decompress it first, e.g. gunzip -c | "
+       "atkraster)"},
+      {"PGM without its maxval", "P5\n3 2\n", "premature end of file: missing maxval"},
+      {"PGM of maxval 0", "P2 3 2 0\n", "malformed maxval: 0"},
+      {"PPM of maxval over 16 bits", "P6 1 1 65536\n", "maxval too large (at most 65535)"},
+      {"PAM without its depth", "P7\nWIDTH 1\nHEIGHT 1\nMAXVAL 1\nENDHDR\n\x01",
+       "PAM header without its DEPTH"},
+      {"PAM of depth 5", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 1\nENDHDR\n",
+       "depth too large (at most 4)"},
       {"width missing", "P4\n", "premature end of file: missing width"},
       {"height missing", "P1 5", "premature end of file: missing height"},
       {"negative width", "P1 -5 2\n", "malformed width: not a number"},
@@ -55,11 +56,11 @@ TEST(BadInput, HeaderFaultsWriteNothing) {
       {"height beyond 31 bits", "P1 1 2147483648\n", "height too large (at most 2147483647)"},
       {"comment to end of file", "P1\n# scanned 1987, no data follows",
        "premature end of file: missing width"},
-      {"too short for a magic number", "P", "not a PBM image (too short for a magic number)"},
       {"raw height then a comment", "P4 8 1#c\n\xff",
        "malformed height: not followed by whitespace"},
       {"raw height then another character", "P4 6 6X",
        "malformed height: not followed by whitespace"},
+      {"raw header cut in its height", "P4\n2480 35", "premature end of file after the height"},
   };
   for (const auto& c : cases) {
     const program_result result = run_program({}, c.input);
@@ -171,12 +172,14 @@ TEST(BadInput, OtherFormatsAreNamedInBothModes) {
   scratch_folder folder;
   const std::string photo = folder.path() + "/photo.png";
   write_file(photo, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR");
+  const std::string document = folder.path() + "/doc.pdf";
+  write_file(document, "%PDF-1.7\n");
   const struct {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{photo}, photo + ": not a PBM image: it is a PNG image (make a PBM first, e.g. convert "},
-      {{"-d", photo}, photo + ": no raster object found: it is a PNG image"},
+      {{document}, document + ": not an image: it is a PDF document (make an image of each "},
+      {{"-d", photo}, photo + ": no raster object found: it is a PNG image (encode it without "},
       {{"-d", "-o", folder.path() + "/x", photo},
        photo + ": no raster object found: it is a PNG image"},
       {{"-d", "--list", photo}, photo + ": no raster object found: it is a PNG image"},
@@ -193,18 +196,21 @@ TEST(BadInput, OtherFormatsAreNamedInBothModes) {
 // Names are shown so that the message stays one line and an empty name can
 // be seen: quoted and escaped where they need it.
 TEST(BadInput, NamesAndOptionsStayOnOneLine) {
+  const std::string ENCODING_USAGE =
+      " (usage: atkraster [-m METHOD] [-t N] [--invert] [-o FILE] [image])\n";
+  const std::string DECODING_USAGE = " (usage: atkraster -d [-f FORMAT] [atkfile])\n";
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{""}, "atkraster: '': cannot open: No such file or directory\n"},
-      {{"--\r\x7f"}, "atkraster: unknown option '--\\r\\x7f' (usage: atkraster [pbmfile])\n"},
-      {{"-d\x01"}, "atkraster: unknown option '-\\x01' (usage: atkraster -d [atkfile])\n"},
-      {{"/nonexistent-a", "/nonexistent-b"},
-       "atkraster: wrong number of arguments (usage: atkraster [pbmfile])\n"},
-      {{"-v"}, "atkraster: unknown option '-v' (usage: atkraster [pbmfile])\n"},
-      {{"--it's\\"}, "atkraster: unknown option '--it\\'s\\\\' (usage: atkraster [pbmfile])\n"},
-      {{"-d", "-x"}, "atkraster: unknown option '-x' (usage: atkraster -d [atkfile])\n"},
+      {{"--\r\x7f"}, "atkraster: unknown option '--\\r\\x7f'" + ENCODING_USAGE},
+      {{"-d\x01"}, "atkraster: unknown option '-\\x01'" + DECODING_USAGE},
+      {{"/nonexistent-a", "/nonexistent-b", "c"},
+       "atkraster: wrong number of arguments" + ENCODING_USAGE},
+      {{"-v"}, "atkraster: unknown option '-v'" + ENCODING_USAGE},
+      {{"--it's\\"}, "atkraster: unknown option '--it\\'s\\\\'" + ENCODING_USAGE},
+      {{"-d", "-x"}, "atkraster: unknown option '-x'" + DECODING_USAGE},
   };
   for (const auto& c : cases) {
     const program_result result = run_program(c.args, "P1 1 1 1");
@@ -239,10 +245,12 @@ TEST(BadInput, NoMemoryForARow) {
     GTEST_SKIP() << "the emulator needs more address space than the limit leaves";
   run_options small_address_space;
   small_address_space.address_space_mib = 512;
-  const program_result result = run_program({}, "P4 2000000000 1\n", small_address_space);
+  // A plain row is read a byte a pixel.
+  const program_result result = run_program({}, "P1 2000000000 1\n", small_address_space);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.out);
-  EXPECT_EQ("atkraster: out of memory for a row of 2000000000 pixels\n", result.err);
+  EXPECT_EQ("atkraster: standard input: out of memory for a row of 2000000000 pixels\n",
+            result.err);
 }
 
 TEST(BadInput, FullOutputDeviceIsAFailure) {

@@ -65,7 +65,7 @@ TEST(DecodeProgram, FaultsKeepWhatWasDecodedWholeAndFail) {
       {{"-d", "a.atk", "b.atk"},
        "",
        "",
-       "atkraster: wrong number of arguments (usage: atkraster -d [atkfile])\n"},
+       "atkraster: wrong number of arguments (usage: atkraster -d [-f FORMAT] [atkfile])\n"},
       {{"-d", "/nonexistent/doc.atk"},
        "",
        "",
@@ -178,8 +178,8 @@ TEST(DecodeToFiles, WholeRastersSucceedAndNamesGrowPastThreeDigits) {
       run_program({"--decode", "--output=" + folder.path() + "/x", "-"}, DATASTREAM + DATASTREAM);
   EXPECT_EQ(0, result.status) << result.err;
   EXPECT_EQ((std::vector<std::string>{"x-001.pbm", "x-002.pbm"}), folder.names());
-  EXPECT_EQ("x-999.pbm", raster_file_name("x", 999));
-  EXPECT_EQ("x-1000.pbm", raster_file_name("x", 1000));
+  EXPECT_EQ("x-999.pbm", raster_file_name({"x", false}, 999));
+  EXPECT_EQ("x-1000.png", raster_file_name({"x", true}, 1000));
 }
 
 // A row wider than the output buffer cannot be built in it: it goes out in

@@ -13,7 +13,8 @@
 #include "conversion/decode.h"
 #include "format/datastream.h"
 #include "format/run_code.h"
-#include "imagelib/pbm.h"
+#include "imagelib/pbm_reader.h"
+#include "imagelib/pbm_writer.h"
 #include "kernels/generic/words.h"
 #include "kernels/kernel_set.h"
 #include "kernels/target.h"
@@ -423,8 +424,7 @@ TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
                                      plain.size(), "plain.pbm"),
                    counting};
   input.read_header();
-  std::vector<unsigned char> row(2000);
-  input.read_row(row.data());
+  input.read_row(nullptr);
   EXPECT_GE(counted.plain_characters + 128, plain.size() - 10);
 
   captured_output encoded;
@@ -436,7 +436,8 @@ TEST(KernelSets, ReadersLeaveLongRowsToTheKernels) {
       input_from_memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), "x"),
       counting};
   captured_output decoded;
-  decode_rasters(datastream, decoded.stream());
+  pbm_writer writer(decoded.stream());
+  decode_rasters(datastream, writer);
   EXPECT_EQ(std::string("P4\n2000 1\n") + std::string(packed.begin(), packed.end()),
             decoded.text());
   EXPECT_GE(counted.code_characters + 2 * DECODE_LOOKAHEAD, encoded.text().size());

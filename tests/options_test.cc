@@ -7,6 +7,11 @@
 
 namespace {
 
+const std::string ENCODING = " (usage: atkraster [-m METHOD] [-t N] [--invert] [-o FILE] [image])";
+const std::string DECODING = " (usage: atkraster -d [-f FORMAT] [atkfile])";
+const std::string TO_FILES = " (usage: atkraster -d -o ROOT [-f FORMAT] [atkfile])";
+const std::string LISTING = " (usage: atkraster -d --list [atkfile])";
+
 // What parse_command_line makes of the arguments, in one line: the mode, the
 // action and the files, or the error.
 std::string parsed(std::vector<std::string> args) {
@@ -19,7 +24,14 @@ std::string parsed(std::vector<std::string> args) {
     if (command.action == program_action::version) text += " version";
     for (const std::string& file : command.files)
       text += " [" + file + "]";
-    if (command.mode == program_mode::extract) text += " to " + command.output_root;
+    if (!command.output.empty()) text += " to " + command.output;
+    if (command.format == image_format::png) text += " as png";
+    const char* const methods[] = {"threshold", "floyd-steinberg", "atkinson"};
+    if (command.one_bit.method != one_bit_method::threshold)
+      text += std::string(" by ") + methods[static_cast<int>(command.one_bit.method)];
+    if (command.one_bit.threshold != 128)
+      text += " at " + std::to_string(command.one_bit.threshold);
+    if (command.one_bit.invert) text += " inverted";
     return text;
   } catch (const atkraster_error& error) {
     return std::string("error: ") + error.what();
@@ -29,7 +41,7 @@ std::string parsed(std::vector<std::string> args) {
 TEST(CommandLine, EachOptionAndOperand) {
   const struct {
     std::vector<std::string> args;
-    const char* result;
+    std::string result;
   } cases[] = {
       {{}, "convert [-]"},
       {{"a.pbm"}, "convert [a.pbm]"},
@@ -42,28 +54,51 @@ TEST(CommandLine, EachOptionAndOperand) {
       {{"-h"}, "convert help"},
       {{"-d", "--help"}, "decode help"},
       {{"--version", "-x"}, "convert version"},
-      {{"-x", "--help"}, "error: unknown option '-x' (usage: atkraster [pbmfile])"},
-      {{"-d", "-x"}, "error: unknown option '-x' (usage: atkraster -d [atkfile])"},
-      {{"-x", "-d"}, "error: unknown option '-x' (usage: atkraster -d [atkfile])"},
-      {{"--verbose"}, "error: unknown option '--verbose' (usage: atkraster [pbmfile])"},
-      {{"-\x01"}, "error: unknown option '-\\x01' (usage: atkraster [pbmfile])"},
-      {{"a", "b"}, "error: wrong number of arguments (usage: atkraster [pbmfile])"},
+      {{"-x", "--help"}, "error: unknown option '-x'" + ENCODING},
+      {{"-d", "-x"}, "error: unknown option '-x'" + DECODING},
+      {{"-x", "-d"}, "error: unknown option '-x'" + DECODING},
+      {{"--verbose"}, "error: unknown option '--verbose'" + ENCODING},
+      {{"-\x01"}, "error: unknown option '-\\x01'" + ENCODING},
+      {{"a", "b"}, "error: one image at a time; to write the datastream to b, use -o b" + ENCODING},
+      {{"a", "b", "c"}, "error: wrong number of arguments" + ENCODING},
+      {{"-o", "x.atk", "a", "b"}, "error: wrong number of arguments" + ENCODING},
+      {{"-o", "photo.atk", "photo.png"}, "convert [photo.png] to photo.atk"},
       {{"-d", "-o", "out", "doc.atk"}, "extract [doc.atk] to out"},
       {{"--output=out", "-d"}, "extract [-] to out"},
       {{"-d", "--output", "-d"}, "extract [-] to -d"},
+      {{"-d", "-o", "pic.png"}, "extract [-] to pic.png as png"},
+      {{"-d", "-o", "pic.pbm", "-f", "pbm"}, "extract [-] to pic.pbm"},
+      {{"-d", "-o", "out/", "--format=png"}, "extract [-] to out/ as png"},
+      {{"-d", "-f", "png"}, "decode [-] as png"},
       {{"-d", "-l"}, "list [-]"},
       {{"doc.atk", "--list", "--decode"}, "list [doc.atk]"},
-      {{"-d", "-o"}, "error: option '-o' needs a ROOT (usage: atkraster -d [atkfile])"},
-      {{"-d", "-o", ""}, "error: option '-o' needs a ROOT (usage: atkraster -d [atkfile])"},
-      {{"-o", "out"}, "error: -o goes with -d (usage: atkraster [pbmfile])"},
-      {{"--list"}, "error: --list goes with -d (usage: atkraster [pbmfile])"},
-      {{"-d", "-l", "-o", "x"},
-       "error: -o and --list do not go together (usage: atkraster -d -o ROOT [atkfile])"},
-      {{"-d", "-o", "x", "-y"},
-       "error: unknown option '-y' (usage: atkraster -d -o ROOT [atkfile])"},
-      {{"-d", "-l", "a", "b"},
-       "error: wrong number of arguments (usage: atkraster -d --list [atkfile])"},
-      {{"-d", "a", "b"}, "error: wrong number of arguments (usage: atkraster -d [atkfile])"},
+      {{"-m", "floyd-steinberg", "-t", "100", "--invert"},
+       "convert [-] by floyd-steinberg at 100 inverted"},
+      {{"--method=atkinson", "-t0"}, "convert [-] by atkinson at 0"},
+      {{"-t", "256"}, "convert [-] at 256"},
+      {{"-d", "-o"}, "error: option '-o' needs a ROOT" + TO_FILES},
+      {{"-d", "-o", ""}, "error: option '-o' needs a ROOT" + TO_FILES},
+      {{"-o"}, "error: option '-o' needs a FILE" + ENCODING},
+      {{"--list"}, "error: --list goes with -d" + ENCODING},
+      {{"-f", "png"}, "error: -f goes with -d: encoding writes a datastream" + ENCODING},
+      {{"-d", "-m", "atkinson"},
+       "error: -m makes pictures black and white: it goes without -d" + DECODING},
+      {{"-d", "--invert"},
+       "error: --invert makes pictures black and white: it goes without -d" + DECODING},
+      {{"-d", "-f", "gif"}, "error: unknown format 'gif' for -f (pbm or png)" + DECODING},
+      {{"-m", "dots"},
+       "error: unknown method 'dots' for -m (threshold, floyd-steinberg or atkinson)" + ENCODING},
+      {{"-t", "257"}, "error: threshold '257' for -t is not a whole number from 0 to 256" + ENCODING},
+      {{"--threshold=-1"},
+       "error: threshold '-1' for --threshold is not a whole number from 0 to 256" + ENCODING},
+      {{"-d", "-o", "pic.png", "-f", "pbm"}, "error: -o pic.png names another format than -f" + TO_FILES},
+      {{"-d", "-l", "-o", "x"}, "error: -o and --list do not go together" + TO_FILES},
+      {{"-d", "-l", "-f", "png"}, "error: -f and --list do not go together" + LISTING},
+      {{"-d", "-o", "x", "-y"}, "error: unknown option '-y'" + TO_FILES},
+      {{"-d", "-l", "a", "b"}, "error: wrong number of arguments" + LISTING},
+      {{"-d", "a", "b"}, "error: wrong number of arguments" + DECODING},
+      // An option given a value it does not take still says what the line is for.
+      {{"--decode=yes"}, "error: option '--decode' takes no value" + DECODING},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -92,6 +127,9 @@ TEST(CommandLine, ShortGroupsAttachedValuesAndLongForms) {
       {{"--dec", "--li"}, {"--decode", "--list"}},
       {{"--out", "pic", "--de"}, {"--decode", "--output", "pic"}},
       {{"-dh"}, {"--decode", "--help"}},
+      {{"-dfpng"}, {"--decode", "--format", "png"}},
+      {{"-mfloyd-steinberg", "-t90"}, {"--method", "floyd-steinberg", "--threshold", "90"}},
+      {{"--meth=atkinson", "--thr", "7", "--inv"}, {"--method", "atkinson", "--threshold", "7", "--invert"}},
       {{"--vers"}, {"--version"}},
       {{"-d", "--", "-l"}, {"--decode", "--", "-l"}},
       {{"-dx"}, {"--decode", "-x"}},
@@ -110,14 +148,14 @@ TEST(CommandLine, ShortGroupsAttachedValuesAndLongForms) {
 TEST(CommandLine, LongFormsThatCannotStand) {
   const struct {
     std::vector<std::string> args;
-    const char* result;
+    std::string result;
   } cases[] = {
-      {{"--list=x", "-d"}, "error: option '--list' takes no value (usage: atkraster -d [atkfile])"},
-      {{"-d", "--li=x"}, "error: option '--list' takes no value (usage: atkraster -d [atkfile])"},
-      {{"--output="}, "error: option '--output' needs a ROOT (usage: atkraster [pbmfile])"},
-      {{"--=x"}, "error: unknown option '--=x' (usage: atkraster [pbmfile])"},
-      {{"---d"}, "error: unknown option '---d' (usage: atkraster [pbmfile])"},
-      {{"-d-"}, "error: unknown option '--' (usage: atkraster -d [atkfile])"},
+      {{"--list=x", "-d"}, "error: option '--list' takes no value" + LISTING},
+      {{"-d", "--li=x"}, "error: option '--list' takes no value" + LISTING},
+      {{"--output="}, "error: option '--output' needs a FILE" + ENCODING},
+      {{"--=x"}, "error: unknown option '--=x'" + ENCODING},
+      {{"---d"}, "error: unknown option '---d'" + ENCODING},
+      {{"-d-"}, "error: unknown option '--'" + DECODING},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.result, parsed(c.args)) << c.args[0];
@@ -126,10 +164,13 @@ TEST(CommandLine, LongFormsThatCannotStand) {
 TEST(CommandLine, HelpNamesEveryOptionSpellingAndUsage) {
   const std::string help = help_text();
   for (const char* text :
-       {"usage: atkraster [pbmfile]\n", "       atkraster -d [atkfile]\n",
-        "       atkraster -d -o ROOT [atkfile]\n", "       atkraster -d --list [atkfile]\n",
-        "-d, --decode", "-o ROOT, --output=ROOT", "-l, --list", "-h, --help", "--version",
-        "\n  --  ", "-dl", "-oROOT", "-doROOT", "--output ROOT"})
+       {"usage: atkraster [-m METHOD] [-t N] [--invert] [-o FILE] [image]\n",
+        "       atkraster -d [-f FORMAT] [atkfile]\n",
+        "       atkraster -d -o ROOT [-f FORMAT] [atkfile]\n",
+        "       atkraster -d --list [atkfile]\n", "-d, --decode", "-o FILE, --output=FILE",
+        "-f FORMAT, --format=FORMAT", "-l, --list", "-m METHOD, --method=METHOD",
+        "-t N, --threshold=N", "--invert", "-h, --help", "--version", "\n  --  ", "-dl",
+        "-oROOT", "-doROOT", "--output ROOT", "atkraster -m floyd-steinberg"})
     EXPECT_NE(std::string::npos, help.find(text)) << text;
 }
 

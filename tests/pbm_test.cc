@@ -1,4 +1,4 @@
-#include "imagelib/pbm.h"
+#include "imagelib/pbm_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ read_image read_whole_image(pbm_reader& input, bool packed = false) {
   auto row = pm_allocrow(image.cols, 1);
   for (int r = 0; r < image.rows; ++r) {
     if (packed) {
-      const unsigned char* bytes = input.read_row(row.get());
+      const unsigned char* bytes = input.read_row(nullptr);
       for (int c = 0; c < image.cols; ++c)
         image.pixels += static_cast<char>('0' + ((bytes[c / 8] >> (7 - c % 8)) & 1));
     } else {
@@ -106,7 +106,7 @@ TEST(PbmRead, AcceptsEveryVariant) {
        PBM_RAW_FORMAT, "00001010"},
       {"raw, no columns", "P4 0 3\n", 0, 3, PBM_RAW_FORMAT, ""},
       {"plain, no rows", "P1 5 0", 5, 0, PBM_PLAIN_FORMAT, ""},
-      {"raw, nothing after the height", "P4 0 0", 0, 0, PBM_RAW_FORMAT, ""},
+      {"raw, no columns and no rows", "P4 0 0\n", 0, 0, PBM_RAW_FORMAT, ""},
   };
   for (const auto& c : cases) {
     const read_image got = read_bytes(c.bytes);
@@ -138,8 +138,7 @@ TEST(PbmRead, PlainRowsPackWithZeroPadding) {
       }
       pbm_reader input = memory_input(text, kernels);
       input.read_header();
-      std::vector<unsigned char> row(static_cast<std::size_t>(cols), 0xEE);
-      const unsigned char* packed = input.read_row(row.data());
+      const unsigned char* packed = input.read_row(nullptr);
       const std::vector<std::uint8_t> expected = pack_pixels_plainly(pixels.data(), cols);
       EXPECT_EQ(expected, std::vector<unsigned char>(packed, packed + expected.size()))
           << kernels.name << ", " << cols;
@@ -175,21 +174,8 @@ TEST(PbmRead, ReportsEachHeaderFault) {
   } cases[] = {
       {"", "test.pbm: empty input, not a PBM image"},
       {"P", "test.pbm: not a PBM image (too short for a magic number)"},
-      {"P2 3 2 255\n",
-       "test.pbm: not a PBM image: it is a PGM (grayscale) image"
-       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
-      {"P5 3 2 255\n",
-       "test.pbm: not a PBM image: it is a PGM (grayscale) image"
-       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
-      {"P3 3 2 255\n",
-       "test.pbm: not a PBM image: it is a PPM (colour) image"
-       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
-      {"P6 3 2 255\n",
-       "test.pbm: not a PBM image: it is a PPM (colour) image"
-       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
-      {"P7\nWIDTH 3\n",
-       "test.pbm: not a PBM image: it is a PAM image"
-       " (make a PBM first, e.g. convert test.pbm -monochrome test-bw.pbm)"},
+      {"P2 3 2 255\n", "test.pbm: not a PBM image (bad magic number)"},
+      {"P7\nWIDTH 3\n", "test.pbm: not a PBM image (bad magic number)"},
       {"P9 1 1\n", "test.pbm: not a PBM image (bad magic number)"},
       {"\x89PNG\r\n", "test.pbm: not a PBM image (bad magic number)"},
       {"P1", "test.pbm: premature end of file: missing width"},
@@ -203,6 +189,10 @@ TEST(PbmRead, ReportsEachHeaderFault) {
       {"P1 2147483648 1\n", "test.pbm: width too large (at most 2147483647)"},
       {"P1 1 99999999999\n", "test.pbm: height too large (at most 2147483647)"},
       {"P4 8 1#\n\x01", "test.pbm: malformed height: not followed by whitespace"},
+      // A raw header must end in its one whitespace: without it, the height
+      // itself may be cut short.
+      {"P4\n2480 35", "test.pbm: premature end of file after the height"},
+      {"P4 0 0", "test.pbm: premature end of file after the height"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.message, error_for(c.bytes)) << c.bytes;

@@ -1,5 +1,5 @@
-#include "conversion/picture.h"
-
+// A picture's RGBA rows made 1-bit by the filters, against the rule written
+// out again here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "conversion/encode.h"
+#include "imagelib/pbm_writer.h"
+#include "onebit/grey_levels.h"
+#include "pipeline/rows_in_memory.h"
+#include "raster/raster_writer.h"
 #include "support/captured_output.h"
 
 namespace {
@@ -76,7 +80,18 @@ std::string expected_dithered_pbm(const rgba_pixels& rgba, int width, int height
 std::string pbm_of(const rgba_pixels& rgba, int width, int height,
                    const one_bit_settings& settings) {
   captured_output out;
-  write_picture_pbm({rgba.data(), width, height}, settings, out.stream(), kernel_sets()[0]);
+  rows_in_memory picture(rgba.data(), {width, height, row_format::rgba}, "picture");
+  pbm_writer writer(out.stream());
+  convert_rows(picture, settings, kernel_sets()[0], writer);
+  return out.text();
+}
+
+std::string datastream_of(const rgba_pixels& rgba, int width, int height,
+                          const kernel_set& kernels) {
+  captured_output out;
+  rows_in_memory picture(rgba.data(), {width, height, row_format::rgba}, "picture");
+  raster_writer writer(out.stream(), kernels);
+  convert_rows(picture, {}, kernels, writer);
   return out.text();
 }
 
@@ -160,16 +175,13 @@ TEST(Picture, ThresholdGivesTheRulesImageAndItsDatastream) {
       }
     }
     const std::string pbm = expected_pbm(rgba, width, height, 128, false);
-    pbm_reader reader{input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()),
-                                        pbm.size(), "rule.pbm"),
-                      kernel_sets()[0]};
     captured_output from_pbm;
-    convert_image(reader, from_pbm.stream());
-    for (const kernel_set& kernels : kernel_sets()) {
-      captured_output from_picture;
-      convert_picture({rgba.data(), width, height}, {}, from_picture.stream(), kernels);
-      EXPECT_EQ(from_pbm.text(), from_picture.text()) << kernels.name << ", " << width;
-    }
+    encode_image(input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()), pbm.size(),
+                                   "rule.pbm"),
+                 {}, kernel_sets()[0], from_pbm.stream());
+    for (const kernel_set& kernels : kernel_sets())
+      EXPECT_EQ(from_pbm.text(), datastream_of(rgba, width, height, kernels))
+          << kernels.name << ", " << width;
   }
 }
 
@@ -229,10 +241,8 @@ TEST(Picture, DitheringKeepsEachGreysShareOfBlack) {
 TEST(Picture, EmptyPicturesGiveEmptyImages) {
   EXPECT_EQ("P4\n0 5\n", pbm_of({}, 0, 5, {}));
   EXPECT_EQ("P4\n7 0\n", pbm_of({}, 7, 0, {}));
-  captured_output out;
-  convert_picture({nullptr, 0, 3}, {}, out.stream(), kernel_sets()[0]);
   EXPECT_EQ("\\begindata{raster,1}\n2 0 65536 65536 0 0 0 3\nbits 1 0 3\n\\enddata{raster, 1}\n",
-            out.text());
+            datastream_of({}, 0, 3, kernel_sets()[0]));
 }
 
 }  // namespace

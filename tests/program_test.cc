@@ -101,7 +101,7 @@ TEST(Program, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     const program_result help = run_program({flag});
     EXPECT_EQ(0, help.status);
-    EXPECT_NE(std::string::npos, help.out.find("usage: atkraster [pbmfile]\n")) << help.out;
+    EXPECT_NE(std::string::npos, help.out.find("usage: atkraster [-m METHOD] [-t N] [--invert] [-o FILE] [image]\n")) << help.out;
     EXPECT_EQ("", help.err);
   }
   const program_result version = run_program({"--version"});

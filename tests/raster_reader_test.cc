@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/decode.h"
+#include "imagelib/pbm_writer.h"
 #include "raster/raster_reader.h"
 #include "support/captured_output.h"
 
@@ -21,7 +22,8 @@ decode_result decode_text(const std::string& text, const kernel_set& kernels = b
   captured_output captured;
   decode_result result;
   try {
-    decode_rasters(reader, captured.stream());
+    pbm_writer writer(captured.stream());
+    decode_rasters(reader, writer);
   } catch (const atkraster_error& error) {
     result.error = error.what();
   }

@@ -12,7 +12,7 @@
 
 #include "conversion/decode.h"
 #include "conversion/encode.h"
-#include "imagelib/pbm.h"
+#include "imagelib/pbm_writer.h"
 #include "raster/raster_writer.h"
 #include "support/bitmap.h"
 #include "support/captured_output.h"
@@ -33,11 +33,10 @@ std::string encode_with(const kernel_set& kernels, const bitmap& image) {
 // Reads the PBM bytes through the image layer and encodes what it read, with
 // the program's own loop.
 std::string encode_through_layer(const std::string& pbm) {
-  pbm_reader reader{
-      input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()), pbm.size(), "memory"),
-      best_kernel_set()};
   captured_output captured;
-  convert_image(reader, captured.stream());
+  encode_image(
+      input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()), pbm.size(), "memory"),
+      {}, best_kernel_set(), captured.stream());
   return captured.text();
 }
 
@@ -111,7 +110,8 @@ std::string decode_to_pbm(const std::string& datastream) {
                                          datastream.size(), "memory"),
                        best_kernel_set()};
   captured_output captured;
-  decode_rasters(reader, captured.stream());
+  pbm_writer writer(captured.stream());
+  decode_rasters(reader, writer);
   return captured.text();
 }
 

@@ -12,10 +12,11 @@
 #include "common/program.h"
 #include "conversion/decode.h"
 #include "conversion/encode.h"
-#include "conversion/picture.h"
+#include "format/file_kinds.h"
 #include "format/packed_row.h"
-#include "imagelib/file_kinds.h"
-#include "imagelib/pbm.h"
+#include "imagelib/pbm_writer.h"
+#include "pipeline/rows_in_memory.h"
+#include "raster/raster_writer.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ const file_kind* kind_of(const val& start) {
   return file_kind_of(bytes.data(), bytes.size());
 }
 
-// Whether the first bytes are those of an image (a PBM image, or another
-// one the encoder refuses by name) rather than data to decode.
+// Whether the first bytes are those of an image (a PBM image, or a picture)
+// rather than data to decode.
 bool is_image(const val& start) {
   const file_kind* kind = kind_of(start);
   return kind != nullptr &&
-         (kind->family == file_family::pbm || kind->family == file_family::image);
+         (kind->family == file_family::pbm || kind->family == file_family::picture);
 }
 
 bool is_pbm(const val& start) {
@@ -79,8 +80,8 @@ class page_session {
     val result = val::object();
     auto out = std::make_unique<output_stream>(output_);
     try {
-      pbm_reader reader{input_from_memory(input_.data(), input_.size(), name), best_kernel_set()};
-      convert_image(reader, *out);
+      encode_image(input_from_memory(input_.data(), input_.size(), name), one_bit_settings{},
+                   best_kernel_set(), *out);
       result.set("error", std::string());
     } catch (const atkraster_error& error) {
       result.set("error", message(error.what()));
@@ -104,13 +105,16 @@ class page_session {
       if (width < 0 || height < 0 || input_.size() != 4 * pixels)
         throw atkraster_error(name + ": the picture's pixels do not fill " + std::to_string(width) +
                               " by " + std::to_string(height));
-      const rgba_picture from{input_.data(), width, height};
+      rows_in_memory picture(input_.data(), {width, height, row_format::rgba}, name);
       const one_bit_settings settings{
           threshold, static_cast<one_bit_method>(std::clamp(method, 0, 2)), invert};
+      const kernel_set& kernels = best_kernel_set();
       if (as_pbm) {
-        write_picture_pbm(from, settings, *out, best_kernel_set());
+        pbm_writer writer(*out);
+        convert_rows(picture, settings, kernels, writer);
       } else {
-        convert_picture(from, settings, *out, best_kernel_set());
+        raster_writer writer(*out, kernels);
+        convert_rows(picture, settings, kernels, writer);
       }
       result.set("error", std::string());
     } catch (const atkraster_error& error) {
@@ -131,11 +135,12 @@ class page_session {
     auto out = std::make_unique<output_stream>(output_);
     raster_reader reader{input_from_memory(input_.data(), input_.size(), name), best_kernel_set()};
     bool started = false;
+    pbm_writer writer(*out);
     raster_steps steps;
-    steps.begin = [&](long long, const raster_object&) {
+    steps.begin = [&](long long, const raster_object&) -> row_sink* {
       started = true;
       progress(static_cast<double>(reader.input.next - input_.data()) / input_.size());
-      return out.get();
+      return &writer;
     };
     steps.end = [&](long long number, const raster_object& raster, std::int32_t rows_done,
                     const raster_error* fault) {
