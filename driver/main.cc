@@ -16,7 +16,6 @@
 #include "driver/output_names.h"
 #include "imagelib/pbm_calls.h"
 #include "imagelib/pbm_writer.h"
-#include "pictures/picture_error.h"
 #include "pictures/png_writer.h"
 
 namespace {
@@ -57,22 +56,39 @@ void refuse_terminals(const command_line& command) {
         "-d doc.atk > pictures.pbm) or write each to its own with -o ROOT");
 }
 
+// A PNG on standard output holds one picture: a second raster ends the run,
+// saying how to get them all, after the first has gone out.
+class first_picture_only final : public row_sink {
+ public:
+  first_picture_only(row_sink& to, const raster_reader& reader) : to_(to), reader_(reader) {}
+
+  void begin(const image_header& header) override {
+    if (begun_)
+      throw usage_error(reader_.input.name + ": line " + std::to_string(reader_.raster.begin_line) +
+                        ": another raster, and a PNG holds one picture; the first went out (use "
+                        "-o ROOT to write each raster to a file)");
+    begun_ = true;
+    to_.begin(header);
+  }
+  void write_row(const std::uint8_t* row) override { to_.write_row(row); }
+  void end() override { to_.end(); }
+
+ private:
+  row_sink& to_;
+  const raster_reader& reader_;
+  bool begun_ = false;
+};
+
 // Decoding to one stream stops at the first fault; -o goes on past it.
 void decode(const command_line& command, output_stream& out, const kernel_set& kernels) {
   raster_reader reader{open_input(command.files[0].c_str()), kernels};
   map_output_pages(out, reader.input.file_size);
-  std::unique_ptr<row_sink> sink;
-  if (command.format == image_format::png) {
-    sink = std::make_unique<png_writer>(out, "standard output", true);
-  } else {
-    sink = std::make_unique<pbm_writer>(out);
-  }
+  pbm_writer pbm(out);
+  png_writer png(out, "standard output");
+  first_picture_only one_png(png, reader);
+  row_sink& sink = command.format == image_format::png ? static_cast<row_sink&>(one_png) : pbm;
   try {
-    decode_rasters(reader, *sink);
-  } catch (const picture_error& error) {
-    throw picture_error(reader.input.name + ": line " + std::to_string(reader.raster.begin_line) +
-                        ": another raster, and " + error.what() +
-                        " (use -o ROOT to write each raster to a file)");
+    decode_rasters(reader, sink);
   } catch (const raster_error& error) {
     if (reader.input.read_error != 0) throw;
     throw raster_error(reader.input.name,

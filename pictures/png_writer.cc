@@ -72,8 +72,8 @@ struct png_writer::compressor {
   }
 };
 
-png_writer::png_writer(output_stream& out, std::string name, bool one_image)
-    : out_(out), name_(std::move(name)), one_image_(one_image) {}
+png_writer::png_writer(output_stream& out, std::string name)
+    : out_(out), name_(std::move(name)) {}
 
 png_writer::~png_writer() = default;
 
@@ -82,12 +82,9 @@ bool png_can_hold(const image_header& header) {
 }
 
 void png_writer::begin(const image_header& header) {
-  if (one_image_ && images_ > 0)
-    throw picture_error(name_ + ": a PNG holds one picture; the first went out");
   if (!png_can_hold(header))
     throw picture_error(name_ + ": a PNG cannot hold a picture of " + std::to_string(header.cols) +
                         " by " + std::to_string(header.rows) + " pixels");
-  ++images_;
   header_ = header;
   zlib_ = std::make_unique<compressor>();
   if (deflateInit(&zlib_->stream, COMPRESSION_LEVEL) != Z_OK)

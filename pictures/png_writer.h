@@ -14,8 +14,8 @@
 class png_writer final : public row_sink {
  public:
   // Writes to `out`; `name` is the image's file (or "standard output"), for
-  // messages. With `one_image`, a second image is refused.
-  png_writer(output_stream& out, std::string name, bool one_image = false);
+  // messages.
+  png_writer(output_stream& out, std::string name);
   ~png_writer() override;
 
   void begin(const image_header& header) override;
@@ -30,8 +30,6 @@ class png_writer final : public row_sink {
 
   output_stream& out_;
   std::string name_;
-  bool one_image_;
-  int images_ = 0;
   image_header header_{};
   std::unique_ptr<compressor> zlib_;
 };

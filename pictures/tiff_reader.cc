@@ -60,6 +60,9 @@ class tiff_reader final : public row_source {
   held_input held_;
   std::uint64_t position_ = 0;
   char fault_[256] = "";
+  // libtiff asked for bytes past the end: the file is cut short, whatever
+  // libtiff makes of it (it goes on without a tag whose data is missing).
+  bool cut_short_ = false;
 
  private:
   [[noreturn]] void fail(const char* what) const;
@@ -98,6 +101,7 @@ tmsize_t on_read(thandle_t handle, void* to, tmsize_t size) {
   const std::size_t got = read_held(reader->held_, reader->position_, static_cast<std::uint8_t*>(to),
                                     static_cast<std::size_t>(std::max<tmsize_t>(size, 0)));
   reader->position_ += got;
+  if (got < static_cast<std::size_t>(std::max<tmsize_t>(size, 0))) reader->cut_short_ = true;
   return static_cast<tmsize_t>(got);
 }
 
@@ -129,6 +133,10 @@ tiff_reader::~tiff_reader() {
 
 void tiff_reader::fail(const char* what) const {
   const std::string where = next_row_ < 0 ? "" : " in " + row_name(next_row_, header_.rows);
+  if (cut_short_)
+    throw picture_error(input_.name + ": " +
+                        short_read(input_, "premature end of file" +
+                                               (next_row_ < 0 ? " in the header" : where)));
   throw picture_error(input_.name + ": bad TIFF image" + where + ": " +
                       (fault_[0] != '\0' ? fault_ : what));
 }
@@ -170,7 +178,9 @@ image_header tiff_reader::read_header() {
   tiff_ = TIFFClientOpenExt(input_.name.c_str(), "rm", this, on_read, on_write, on_seek, on_close,
                             on_size, on_map, on_unmap, options);
   TIFFOpenOptionsFree(options);
-  if (tiff_ == nullptr) fail("it cannot be opened");
+  // libtiff goes on past some faults it reports (a tag's data cut short):
+  // any it reports is one.
+  if (tiff_ == nullptr || fault_[0] != '\0' || cut_short_) fail("it cannot be opened");
   std::uint32_t width = 0, height = 0;
   if (!TIFFGetField(tiff_, TIFFTAG_IMAGEWIDTH, &width) ||
       !TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height))
@@ -284,14 +294,16 @@ void tiff_reader::read_band() {
   const std::uint32_t rows =
       std::min<std::uint32_t>(band_rows_, static_cast<std::uint32_t>(header_.rows - next_row_));
   if (!TIFFRGBAImageGet(&converter_, reinterpret_cast<std::uint32_t*>(band_.get()),
-                        static_cast<std::uint32_t>(header_.cols), rows))
+                        static_cast<std::uint32_t>(header_.cols), rows) ||
+      fault_[0] != '\0' || cut_short_)
     fail("its pixels cannot be read");
 }
 
 const std::uint8_t* tiff_reader::read_row(std::uint8_t*) {
   std::uint8_t* rgba = rgba_.get();
   if (by_rows_) {
-    if (TIFFReadScanline(tiff_, samples_row_.get(), static_cast<std::uint32_t>(next_row_), 0) < 0)
+    if (TIFFReadScanline(tiff_, samples_row_.get(), static_cast<std::uint32_t>(next_row_), 0) < 0 ||
+        fault_[0] != '\0' || cut_short_)
       fail("its pixels cannot be read");
     row_from_samples(samples_row_.get(), rgba);
   } else {

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 
 #include "conversion/extract.h"
+#include "tests/png_file.h"
 #include "tests/run_program.h"
 #include "tests/test_files.h"
 
@@ -338,6 +341,112 @@ TEST(DecodeProgram, FilesAndListsTooTakeTheMemoryOfOneRow) {
     ASSERT_EQ(0, page.status) << args[1];
     EXPECT_LT(page.peak_memory_kib, strip_peak + 1024) << args[1];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The packed rows of a raw PBM image the program wrote.
+std::vector<std::vector<std::uint8_t>> rows_of_pbm(const std::string& pbm) {
+  std::istringstream in(pbm);
+  std::string magic;
+  std::size_t cols = 0, rows = 0;
+  in >> magic >> cols >> rows;
+  in.get();
+  std::vector<std::vector<std::uint8_t>> packed;
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::vector<std::uint8_t> bytes((cols + 7) / 8);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    packed.push_back(bytes);
+  }
+  return packed;
+}
+
+// PNG out holds the pixels the PBM files hold, damaged rasters' kept rows
+// too, with the same messages but for the names.
+TEST(DecodeToPng, FilesHoldThePixelsOfThePbmFiles) {
+  scratch_folder folder;
+  const program_result pbm = run_program({"-d", "-o", folder.path() + "/doc"}, DAMAGED_DOCUMENT);
+  const program_result png =
+      run_program({"-d", "-o", folder.path() + "/doc", "-f", "png"}, DAMAGED_DOCUMENT);
+  EXPECT_EQ(1, png.status);
+  EXPECT_EQ(std::regex_replace(pbm.err, std::regex("\\.pbm"), ".png"), png.err);
+  EXPECT_EQ((std::vector<std::string>{"doc-001.pbm", "doc-001.png", "doc-002.pbm", "doc-002.png",
+                                      "doc-004.pbm", "doc-004.png"}),
+            folder.names());
+  for (const char* number : {"001", "002", "004"}) {
+    const std::string image = folder.contents(std::string("doc-") + number + ".pbm");
+    try {
+      const png_file file = read_png_file(folder.contents(std::string("doc-") + number + ".png"));
+      EXPECT_EQ(1, file.bit_depth) << number;
+      EXPECT_EQ(rows_of_pbm(image), black_rows_of(file)) << number;
+      EXPECT_EQ(rows_of_pbm(image).size(), file.height) << number;
+    } catch (const std::runtime_error& error) {
+      ADD_FAILURE() << number << ": " << error.what();
+    }
+  }
+}
+
+// -o's root chooses the format by its ending, and a folder takes names after
+// the input.
+TEST(DecodeToPng, RootsEndingsAndFolders) {
+  scratch_folder folder;
+  const std::string letter = folder.path() + "/letter.atk";
+  write_file(letter, DATASTREAM);
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"-o", folder.path() + "/pic.png"}, "pic-001.png"},
+      {{"-o", folder.path() + "/pic.pbm"}, "pic-001.pbm"},
+      {{"-o", folder.path() + "/pic", "-f", "png"}, "pic-001.png"},
+      {{"-o", folder.path() + "/out/"}, "out/letter-001.pbm"},
+      {{"-o", folder.path() + "/out", "-f", "png"}, "out/letter-001.png"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-d"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(letter);
+    const program_result result = run_program(args);
+    EXPECT_EQ(0, result.status) << c.file << ": " << result.err;
+    EXPECT_FALSE(folder.contents(c.file).empty()) << c.file;
+  }
+  const program_result from_input = run_program({"-d", "-o", folder.path() + "/in/"}, DATASTREAM);
+  EXPECT_EQ(0, from_input.status) << from_input.err;
+  EXPECT_TRUE(folder.contents("in/standard-input-001.pbm") == PBM);
+}
+
+TEST(DecodeToPng, StandardOutputHoldsOnePicture) {
+  const program_result one = run_program({"-d", "-f", "png"}, DATASTREAM);
+  EXPECT_EQ(0, one.status) << one.err;
+  EXPECT_EQ(rows_of_pbm(PBM), black_rows_of(read_png_file(one.out)));
+  const program_result two = run_program({"-d", "--format=png"}, DATASTREAM + DATASTREAM);
+  EXPECT_EQ(1, two.status);
+  EXPECT_TRUE(two.out == one.out);
+  EXPECT_EQ(
+      "atkraster: standard input: line 7: another raster, and a PNG holds one picture; the first "
+      "went out (use -o ROOT to write each raster to a file)\n",
+      two.err);
+}
+
+// A raster of no rows or no columns is no PNG: it is said, and the others
+// are written.
+TEST(DecodeToPng, RastersAPngCannotHold) {
+  scratch_folder folder;
+  const std::string empty = "\\begindata{raster,1}\n2 0 65536 65536 0 0 0 3\nbits 1 0 3\n"
+                            "\\enddata{raster, 1}\n";
+  const program_result result =
+      run_program({"-d", "-o", folder.path() + "/x.png"}, empty + DATASTREAM);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      "atkraster: standard input: line 1: raster 1 is 0 by 3 pixels, which a PNG cannot hold "
+      "(-f pbm writes it)\n",
+      result.err);
+  EXPECT_EQ(std::vector<std::string>{"x-002.png"}, folder.names());
+  const program_result to_output = run_program({"-d", "-f", "png"}, empty);
+  EXPECT_EQ(1, to_output.status);
+  EXPECT_EQ("", to_output.out);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The built program from the outside: arguments, streams and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "kernels/kernel_set.h"
 #include "support/bitmap.h"
 #include "support/datastream_reader.h"
@@ -233,6 +236,74 @@ TEST(Program, BundledSampleConverts) {
   EXPECT_EQ(0, result.status);
   EXPECT_EQ(0u, result.out.rfind("\\begindata{raster,1}\n", 0));
   EXPECT_EQ(TRAILER, result.out.substr(result.out.size() - 20));
+}
+
+}  // namespace
+
+namespace {
+
+// -o writes the datastream to a file, beside its name until it is whole: a
+// failure leaves nothing there.
+TEST(Program, EncodesToAFileNamedWithO) {
+  scratch_folder folder;
+  const std::string image = folder.path() + "/scan.pbm";
+  write_file(image, raw_pbm(worked_example()));
+  const struct {
+    std::vector<std::string> args;
+    const char* file;
+  } cases[] = {
+      {{image, "-o", folder.path() + "/scan.atk"}, "scan.atk"},
+      {{"--output=" + folder.path() + "/out/", image}, "out/scan.atk"},
+  };
+  std::filesystem::create_directory(path_of(folder.path() + "/out"));
+  for (const auto& c : cases) {
+    const program_result result = run_program(c.args);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(worked_datastream(), folder.contents(c.file));
+  }
+  const program_result cut =
+      run_program({"-o", folder.path() + "/cut.atk"}, "P1 10 2\n0000000000\n10");
+  EXPECT_EQ(1, cut.status);
+  EXPECT_EQ("atkraster: standard input: premature end of file in row 2 of 2\n", cut.err);
+  EXPECT_EQ((std::vector<std::string>{"out", "scan.atk", "scan.pbm"}), folder.names());
+}
+
+// At a terminal: a plain image typed in ends at the first end of input, and
+// the datastream, being text, may go to the terminal; -d neither reads from
+// one nor writes images to one.
+TEST(Program, TerminalsGetTextNotImages) {
+  if (ON_WINDOWS) GTEST_SKIP() << "Windows has no pseudo-terminal to test with";
+  const program_result typed = run_program_at_terminal({}, true, true, "P1 10 2\n0000000000\n1010101011\n");
+  EXPECT_EQ(0, typed.status) << typed.err;
+  EXPECT_EQ(worked_datastream(), typed.out);
+  // One end of input ends it: the program does not read again after it.
+  const program_result cut = run_program_at_terminal({}, true, true, "P1 2 2\n01\n");
+  EXPECT_EQ(1, cut.status);
+  EXPECT_EQ("atkraster: standard input: premature end of file in row 2 of 2\n", cut.err);
+
+  const std::string document = temporary_file(worked_datastream());
+  const struct {
+    std::vector<std::string> args;
+    bool input_there, output_there;
+    const char* refusal;
+  } cases[] = {
+      {{"-d"}, true, false, "atkraster: standard input is a terminal: -d reads ATK data"},
+      {{"-d", "-l"}, true, false, "atkraster: standard input is a terminal: -d reads ATK data"},
+      {{"-d", document}, false, true, "atkraster: standard output is a terminal: -d writes binary"},
+      {{"-d", "-f", "png", document}, false, true,
+       "atkraster: standard output is a terminal: -d writes binary"},
+  };
+  for (const auto& c : cases) {
+    const program_result result = run_program_at_terminal(c.args, c.input_there, c.output_there, "");
+    EXPECT_EQ(1, result.status) << c.refusal;
+    EXPECT_EQ(0u, result.err.find(c.refusal)) << result.err;
+    EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
+  }
+  const program_result listed = run_program_at_terminal({"-d", "-l", document}, false, true, "");
+  EXPECT_EQ(0, listed.status) << listed.err;
+  EXPECT_NE(std::string::npos, listed.out.find("raster    line")) << listed.out;
+  remove_file(document);
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
 std::vector<program_result> run_programs_in_turn(
     const std::vector<std::vector<std::string>>& commands, const std::string& input_path);
 
+// Runs it with standard input, standard output or both on one
+// pseudo-terminal, and `typed` typed at it, then one end of input (^D), as a
+// person at a terminal would. What it writes there is `out`, the other
+// stream reads or writes an empty file. POSIX systems only.
+program_result run_program_at_terminal(const std::vector<std::string>& args, bool input_there,
+                                       bool output_there, const std::string& typed);
+
 // Whether the program runs under an emulator (a cross build's tests).
 inline bool runs_under_emulator() {
   return std::string(ATKRASTER_EMULATOR) != "";

@@ -1,10 +1,14 @@
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <cerrno>
 #include <csignal>
 #include <sstream>
 #include <stdexcept>
@@ -186,5 +190,43 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
   wait_for(pid, result);
   result.err = take_file(err_path);
   remove_file(in_path);
+  return result;
+}
+
+// The terminal neither echoes what is typed nor turns the program's line
+// feeds into CR LF, so that what the program writes is read back as it is.
+program_result run_program_at_terminal(const std::vector<std::string>& args, bool input_there,
+                                       bool output_there, const std::string& typed) {
+  int terminal = -1, program_side = -1;
+  struct termios settings {};
+  if (openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("no pseudo-terminal");
+  tcgetattr(program_side, &settings);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tcsetattr(program_side, TCSANOW, &settings);
+  fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  fcntl(program_side, F_SETFD, FD_CLOEXEC);
+  const std::string empty_path = temporary_file("");
+  const std::string err_path = temporary_file("");
+  const int streams[3] = {input_there ? program_side : open_stream(empty_path, O_RDONLY),
+                          output_there ? program_side : open_stream(empty_path, O_WRONLY),
+                          open_stream(err_path, O_WRONLY)};
+  const pid_t pid = start_program(args, streams, {});
+  for (const int fd : streams) {
+    if (fd != program_side) close(fd);
+  }
+  const std::string keys = typed + std::string(1, static_cast<char>(settings.c_cc[VEOF]));
+  if (write(terminal, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+    throw std::runtime_error("cannot type at the terminal");
+  program_result result;
+  wait_for(pid, result);
+  close(program_side);
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+    result.out.append(buffer, static_cast<std::size_t>(got));
+  close(terminal);
+  result.err = take_file(err_path);
+  remove_file(empty_path);
   return result;
 }

@@ -233,3 +233,8 @@ program_result run_program_closing_output(const std::vector<std::string>& args,
   remove_file(in_path);
   return result;
 }
+
+program_result run_program_at_terminal(const std::vector<std::string>&, bool, bool,
+                                       const std::string&) {
+  throw std::runtime_error("Windows has no pseudo-terminal to run the program at");
+}
