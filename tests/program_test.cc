@@ -274,7 +274,9 @@ TEST(Program, EncodesToAFileNamedWithO) {
 // one nor writes images to one.
 TEST(Program, TerminalsGetTextNotImages) {
   if (ON_WINDOWS) GTEST_SKIP() << "Windows has no pseudo-terminal to test with";
-  const program_result typed = run_program_at_terminal({}, true, true, "P1 10 2\n0000000000\n1010101011\n");
+  if (!has_pseudo_terminals()) GTEST_SKIP() << "this system gives no pseudo-terminal (no /dev/pts)";
+  const program_result typed =
+      run_program_at_terminal({}, true, true, "P1 10 2\n0000000000\n1010101011\n");
   EXPECT_EQ(0, typed.status) << typed.err;
   EXPECT_EQ(worked_datastream(), typed.out);
   // One end of input ends it: the program does not read again after it.

@@ -55,6 +55,8 @@ std::vector<program_result> run_programs_in_turn(
 // stream reads or writes an empty file. POSIX systems only.
 program_result run_program_at_terminal(const std::vector<std::string>& args, bool input_there,
                                        bool output_there, const std::string& typed);
+// Whether the system gives a pseudo-terminal (a container may not).
+bool has_pseudo_terminals();
 
 // Whether the program runs under an emulator (a cross build's tests).
 inline bool runs_under_emulator() {

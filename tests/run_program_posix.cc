@@ -230,3 +230,11 @@ program_result run_program_at_terminal(const std::vector<std::string>& args, boo
   remove_file(empty_path);
   return result;
 }
+
+bool has_pseudo_terminals() {
+  int terminal = -1, program_side = -1;
+  if (openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return false;
+  close(terminal);
+  close(program_side);
+  return true;
+}

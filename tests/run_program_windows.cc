@@ -238,3 +238,7 @@ program_result run_program_at_terminal(const std::vector<std::string>&, bool, bo
                                        const std::string&) {
   throw std::runtime_error("Windows has no pseudo-terminal to run the program at");
 }
+
+bool has_pseudo_terminals() {
+  return false;
+}
