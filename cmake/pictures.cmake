@@ -22,6 +22,14 @@ find_package(ZLIB REQUIRED)
 list(APPEND ATKRASTER_PICTURE_SOURCES pictures/png_writer.cc pictures/held_input.cc)
 list(APPEND ATKRASTER_PICTURE_LIBRARIES ZLIB::ZLIB)
 
+# Without pictures the program reads PBM images only, and starts sooner: the
+# picture libraries are most of a static program's size.
+option(ATKRASTER_PICTURES "Read pictures (PNG, JPEG, ...) through their libraries" ON)
+if(NOT ATKRASTER_PICTURES)
+  message(STATUS "Pictures: none read (ATKRASTER_PICTURES is OFF)")
+  return()
+endif()
+
 if(WIN32)
   list(APPEND ATKRASTER_PICTURE_SOURCES pictures/wic_reader.cc)
   list(APPEND ATKRASTER_PICTURE_LIBRARIES windowscodecs ole32 oleaut32 uuid)
