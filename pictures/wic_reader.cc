@@ -39,6 +39,18 @@ class com_pointer {
   Interface* pointer_ = nullptr;
 };
 
+// A frame's layout of 16-bit samples, little-endian, that is read as it is:
+// grey, RGB or RGBA (straight alpha).
+struct wide_layout {
+  const GUID* format;
+  int channels;
+};
+const wide_layout WIDE_LAYOUTS[] = {
+    {&GUID_WICPixelFormat16bppGray, 1},
+    {&GUID_WICPixelFormat48bppRGB, 3},
+    {&GUID_WICPixelFormat64bppRGBA, 4},
+};
+
 // The system's codecs, made once for the process.
 IWICImagingFactory* imaging_factory() {
   static IWICImagingFactory* factory = [] {
@@ -91,7 +103,7 @@ class wic_reader final : public row_source {
   com_pointer<IWICFormatConverter> converter_;
   image_header header_{};
   UINT frame_width_ = 0, frame_height_ = 0, left_ = 0, top_ = 0;
-  bool wide_ = false;  // 16 bits a sample
+  const wide_layout* wide_ = nullptr;  // the frame's, if its samples are of 16 bits
   std::int32_t next_row_ = -1;
   UINT frames_ = 1;
   row_buffer samples_;  // a row as the converter gives it
@@ -151,28 +163,25 @@ image_header wic_reader::read_header() {
   header_ = {static_cast<std::int32_t>(frame_width_), static_cast<std::int32_t>(frame_height_),
              row_format::rgba};
   if (kind_.format == file_format::gif) place_gif_frame();
-  WICPixelFormatGUID format;
-  com_pointer<IWICComponentInfo> info;
-  com_pointer<IWICPixelFormatInfo> format_info;
-  UINT bits = 32;
-  if (SUCCEEDED(frame_->GetPixelFormat(&format)) &&
-      SUCCEEDED(factory->CreateComponentInfo(format, info.out())) &&
-      SUCCEEDED(info->QueryInterface(IID_IWICPixelFormatInfo,
-                                     reinterpret_cast<void**>(format_info.out()))) &&
-      SUCCEEDED(format_info->GetBitsPerPixel(&bits))) {
-    UINT channels = 1;
-    format_info->GetChannelCount(&channels);
-    wide_ = channels > 0 && bits / channels >= 16;
+  // Samples of 16 bits are taken from the frame as they are, where it holds
+  // one of the common layouts; every other layout is made RGBA by Windows.
+  WICPixelFormatGUID format{};
+  frame_->GetPixelFormat(&format);
+  for (const wide_layout& layout : WIDE_LAYOUTS) {
+    if (IsEqualGUID(format, *layout.format)) wide_ = &layout;
   }
-  result = factory->CreateFormatConverter(converter_.out());
-  if (SUCCEEDED(result))
-    result = converter_->Initialize(
-        frame_.get(), wide_ ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppRGBA,
-        WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom);
-  if (FAILED(result)) fail("convert its pixels", result);
-  samples_ = picture_memory(input_.name,
-                            times_or_max(static_cast<std::size_t>(frame_width_), wide_ ? 8 : 4),
-                            "a row");
+  if (wide_ == nullptr) {
+    result = factory->CreateFormatConverter(converter_.out());
+    if (SUCCEEDED(result))
+      result = converter_->Initialize(frame_.get(), GUID_WICPixelFormat32bppRGBA,
+                                      WICBitmapDitherTypeNone, nullptr, 0.0,
+                                      WICBitmapPaletteTypeCustom);
+    if (FAILED(result)) fail("convert its pixels", result);
+  }
+  samples_ = picture_memory(
+      input_.name,
+      times_or_max(static_cast<std::size_t>(frame_width_), wide_ ? 2 * wide_->channels : 4),
+      "a row");
   rgba_ = picture_memory(input_.name, row_size(header_), "a row");
   next_row_ = 0;
   return header_;
@@ -186,14 +195,19 @@ const std::uint8_t* wic_reader::read_row(std::uint8_t*) {
     std::fill_n(rgba, row_size(header_), 0);  // transparent
   if (y >= 0 && y < static_cast<std::int32_t>(frame_height_)) {
     const WICRect row{0, y, static_cast<INT>(frame_width_), 1};
-    const UINT stride = frame_width_ * (wide_ ? 8 : 4);
-    const HRESULT result = converter_->CopyPixels(&row, stride, stride, samples_.get());
+    const UINT stride = frame_width_ * (wide_ ? 2 * wide_->channels : 4);
+    const HRESULT result =
+        wide_ ? frame_->CopyPixels(&row, stride, stride, samples_.get())
+              : converter_->CopyPixels(&row, stride, stride, samples_.get());
     if (FAILED(result)) fail("decode its pixels", result);
     std::uint8_t* to = rgba + 4 * static_cast<std::size_t>(left_);
     if (wide_) {
       const auto* wide = reinterpret_cast<const std::uint16_t*>(samples_.get());
-      for (std::size_t i = 0; i < 4 * static_cast<std::size_t>(frame_width_); ++i)
-        to[i] = eight_bits(wide[i]);
+      for (std::size_t x = 0; x < frame_width_; ++x, wide += wide_->channels, to += 4) {
+        for (int c = 0; c < 3; ++c)
+          to[c] = eight_bits(wide[wide_->channels < 3 ? 0 : c]);
+        to[3] = wide_->channels == 4 ? eight_bits(wide[3]) : 255;
+      }
     } else {
       std::copy_n(samples_.get(), 4 * static_cast<std::size_t>(frame_width_), to);
     }

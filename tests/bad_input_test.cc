@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "tests/run_program.h"
@@ -66,7 +67,13 @@ TEST(BadInput, HeaderFaultsWriteNothing) {
     const program_result result = run_program({}, c.input);
     EXPECT_EQ(1, result.status) << c.row;
     EXPECT_EQ("", result.out) << c.row;
-    EXPECT_EQ(ERROR_PREFIX + c.message + "\n", result.err) << c.row;
+    // Windows' codecs word a picture's faults their own way.
+    if (ON_WINDOWS && std::string(c.row) == "a picture cut in its header") {
+      EXPECT_EQ(0u, result.err.find(ERROR_PREFIX)) << result.err;
+      EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
+    } else {
+      EXPECT_EQ(ERROR_PREFIX + c.message + "\n", result.err) << c.row;
+    }
   }
 }
 
