@@ -25,6 +25,7 @@ namespace {
 // 16-bit sides; 40 or more with 32-bit ones).
 constexpr std::size_t FILE_HEADER_SIZE = 14;
 constexpr std::uint32_t CORE_HEADER_SIZE = 12;
+constexpr std::uint32_t INFO_HEADER_SIZE = 40;
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 
@@ -71,7 +72,9 @@ bmp_facts bmp_reader::read_facts() const {
   const std::uint8_t* bytes = held_.bytes;
   if (held_.size < FILE_HEADER_SIZE + 4) fail("its header is cut short");
   const std::uint32_t info_size = little_endian(bytes + FILE_HEADER_SIZE, 4);
-  if (held_.size < FILE_HEADER_SIZE + std::min<std::uint32_t>(info_size, 40))
+  if (info_size != CORE_HEADER_SIZE && info_size < INFO_HEADER_SIZE)
+    fail("its header is of an unknown kind (" + std::to_string(info_size) + " bytes)");
+  if (held_.size < FILE_HEADER_SIZE + std::min(info_size, INFO_HEADER_SIZE))
     fail("its header is cut short");
   bmp_facts facts;
   facts.offset = little_endian(bytes + 10, 4);

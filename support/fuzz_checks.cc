@@ -13,7 +13,10 @@
 #include "format/datastream.h"
 #include "format/packed_row.h"
 #include "format/pbm_format.h"
+#include "format/file_kinds.h"
 #include "imagelib/pbm_calls.h"
+#include "imagelib/pnm_reader.h"
+#include "pictures/picture_readers.h"
 #include "imagelib/pbm_writer.h"
 #include "raster/raster_writer.h"
 #include "support/bitmap.h"
@@ -289,4 +292,64 @@ std::string check_decoding(const std::uint8_t* data, std::size_t size) {
     if (std::string fault = check_images_round_trip(pbm); !fault.empty()) return fault;
   }
   return check_keep_going(text);
+}
+
+const fuzzed_format FUZZED_FORMATS[7] = {
+    {"png", file_format::png},   {"jpeg", file_format::jpeg}, {"gif", file_format::gif},
+    {"tiff", file_format::tiff}, {"webp", file_format::webp}, {"bmp", file_format::bmp},
+    {"pnm", file_format::pam},
+};
+
+namespace {
+
+constexpr long long FUZZ_MAX_PIXELS = 1 << 22;
+
+// A picture over FUZZ_MAX_PIXELS is refused as its header is read.
+class size_cap final : public row_filter {
+ public:
+  using row_filter::row_filter;
+  image_header read_header() override {
+    const image_header header = from_.read_header();
+    if (static_cast<long long>(header.cols) * header.rows > FUZZ_MAX_PIXELS)
+      throw atkraster_error("larger than the fuzzer reads");
+    return header;
+  }
+};
+
+// The reader of `format` over the bytes, or none where this build has none.
+std::unique_ptr<row_source> picture_reader(file_format format, const std::uint8_t* data,
+                                           std::size_t size) {
+  byte_input input = input_from_memory(data, size, "fuzz input");
+  if (format == file_format::pgm || format == file_format::ppm || format == file_format::pam) {
+    if (size < 2 || data[0] != 'P' || data[1] < '2' || data[1] > '7' || data[1] == '4')
+      return nullptr;
+    return std::make_unique<pnm_reader>(std::move(input));
+  }
+  return open_picture(std::move(input), kind_of_format(format));
+}
+
+}  // namespace
+
+std::string check_picture(file_format format, const std::uint8_t* data, std::size_t size) {
+  std::string fault;
+  int read = 0;
+  for (const one_bit_method method : {one_bit_method::threshold, one_bit_method::floyd_steinberg}) {
+    std::unique_ptr<row_source> reader = picture_reader(format, data, size);
+    if (reader == nullptr) return "";
+    size_cap capped(*reader);
+    captured_output out;
+    raster_writer writer(out.stream(), kernel_set_under_test());
+    try {
+      convert_rows(capped, {128, method, false}, kernel_set_under_test(), writer);
+    } catch (const atkraster_error&) {
+      continue;
+    }
+    ++read;
+    try {
+      read_datastream(out.text());
+    } catch (const datastream_error& error) {
+      return std::string("a picture read gave a bad datastream: ") + error.what();
+    }
+  }
+  return read == 1 ? "the picture was read one way and not the other" : "";
 }

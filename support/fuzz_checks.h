@@ -27,6 +27,22 @@ std::string check_conversion(const std::uint8_t* data, std::size_t size);
 // back to a datastream that decodes to the same pixels.
 std::string check_datastream_reader(const std::uint8_t* data, std::size_t size);
 
+// The picture formats with a fuzz target of their own, by the names the
+// targets and their corpora take (png_fuzzer, fuzz/corpus/png).
+enum class file_format;
+struct fuzzed_format {
+  const char* name;
+  file_format format;
+};
+extern const fuzzed_format FUZZED_FORMATS[7];
+
+// Reads `data` as a picture of `format` straight through its reader, as the
+// program reads one, by a threshold and by error diffusion. Bad input must
+// fail with the program's errors, both ways alike; a picture read must give
+// a whole datastream of its size. Pictures over FUZZ_MAX_PIXELS are left
+// unread, so that the fuzzer is not kept busy decoding a few large ones.
+std::string check_picture(file_format format, const std::uint8_t* data, std::size_t size);
+
 // Decodes `data` as the program does with -d. What the strict reader accepts
 // the decoder must accept, giving the same pixels; every image the decoder
 // writes must encode to a datastream that decodes back to it. Going on past

@@ -7,13 +7,15 @@
 #include <iterator>
 #include <string>
 
+#include "format/file_kinds.h"
 #include "support/fuzz_checks.h"
 
 namespace {
 
 using check = std::string (*)(const std::uint8_t*, std::size_t);
 
-void replay(const char* corpus, check run_check) {
+template <class Check>
+void replay(const char* corpus, Check run_check, int at_least = 10) {
   const std::filesystem::path dir =
       std::filesystem::path(ATKRASTER_SOURCE_DIR) / "fuzz" / "corpus" / corpus;
   int files = 0;
@@ -25,7 +27,7 @@ void replay(const char* corpus, check run_check) {
         << entry.path();
     ++files;
   }
-  EXPECT_GT(files, 10) << "corpus " << dir << " is missing";
+  EXPECT_GE(files, at_least) << "corpus " << dir << " is missing";
 }
 
 TEST(FuzzCorpus, ConversionInputs) {
@@ -36,6 +38,16 @@ TEST(FuzzCorpus, DecodingInputs) {
 }
 TEST(FuzzCorpus, DatastreamInputs) {
   replay("datastream", check_datastream_reader);
+}
+TEST(FuzzCorpus, PictureInputs) {
+  for (const fuzzed_format& picture : FUZZED_FORMATS) {
+    replay(
+        picture.name,
+        [&](const std::uint8_t* data, std::size_t size) {
+          return check_picture(picture.format, data, size);
+        },
+        1);
+  }
 }
 
 }  // namespace
