@@ -5,9 +5,17 @@
 // against an empty program. The baseline and the empty program are linked
 // statically, as the limit the program could reach. Every program runs from
 // a copy made next to the images.
-//   conversion_bench [--rounds N] [--seed S] [--keep] [--compare NAME=PATH]...
+//
+// Then pictures: a 10-megapixel photograph as PNG and JPEG made 1-bit by the
+// threshold and by Floyd-Steinberg, against the limit (the format's library
+// decoding the rows and nothing else: png_rows, and djpeg where it is
+// installed) and against the way there was before (ImageMagick's convert
+// into atkraster, where it is installed); PNG out against its compression
+// alone. With --large, the peak memory of a 20000 by 20000 PNG.
+//   conversion_bench [--rounds N] [--seed S] [--keep] [--large] [--compare NAME=PATH]...
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/picture_files.h"
 #include "bench/test_images.h"
 
 namespace {
@@ -33,8 +42,14 @@ struct bench_input {
   unsigned long long output_bytes = 0;
 };
 
-// Runs argv with standard output to `out_path`; returns seconds taken.
-double run_timed(const std::vector<std::string>& args, const char* out_path) {
+struct run_facts {
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// Runs argv with standard output to `out_path`; returns seconds taken and
+// its peak memory.
+run_facts run_measured(const std::vector<std::string>& args, const char* out_path) {
   std::vector<char*> argv;
   std::vector<std::string> copies(args);
   for (std::string& arg : copies)
@@ -49,14 +64,19 @@ double run_timed(const std::vector<std::string>& args, const char* out_path) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "conversion_bench: %s failed\n", args[0].c_str());
+    std::fprintf(stderr, "conversion_bench: %s failed\n", args.back().c_str());
     std::exit(1);
   }
-  return seconds;
+  return {seconds, usage.ru_maxrss};
+}
+
+double run_timed(const std::vector<std::string>& args, const char* out_path) {
+  return run_measured(args, out_path).seconds;
 }
 
 unsigned long long file_size(const std::string& path) {
@@ -208,12 +228,115 @@ void describe_machine(long cpus) {
   std::printf("%s, %s, %ld CPUs (timed on CPU %ld)\n", date, model.c_str(), cpus, cpus - 1);
 }
 
+
+// Whether a program of that name is on the PATH.
+bool installed(const char* program) {
+  return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// One picture job: atkraster's time, its median ratio to the limit's, and
+// to the way before, each interleaved round by round.
+void time_picture(const std::string& name, const std::vector<std::string>& command,
+                  const std::vector<std::string>& limit, const std::string& pipeline, int rounds) {
+  std::vector<double> times, limits, ratios, pipelines, speedups;
+  for (int round = 0; round < rounds; ++round) {
+    times.push_back(run_timed(command, "/dev/null"));
+    limits.push_back(run_timed(limit, "/dev/null"));
+    ratios.push_back(times.back() / limits.back());
+    // The way before takes seconds: a few rounds tell it.
+    if (!pipeline.empty() && round < 3) {
+      pipelines.push_back(run_timed({"/bin/sh", "-c", pipeline}, "/dev/null"));
+      speedups.push_back(pipelines.back() / times.back());
+    }
+  }
+  std::printf("%-28s %9.1fms %9.1fms %7.2f", name.c_str(), median(times) * 1e3,
+              median(limits) * 1e3, median(ratios));
+  if (pipeline.empty()) {
+    std::printf(" %10s %8s\n", "-", "-");
+  } else {
+    std::printf(" %8.0fms %8.1f\n", median(pipelines) * 1e3, median(speedups));
+  }
+  std::fflush(stdout);
+}
+
+void time_pictures(const std::string& dir, const std::string& atkraster,
+                   const std::string& png_rows, int rounds) {
+  const std::string png = dir + "/photo.png", jpeg = dir + "/photo.jpg";
+  std::fprintf(stderr, "making %s and %s...\n", png.c_str(), jpeg.c_str());
+  write_photo_png(png, 3872, 2592);
+  write_photo_jpeg(jpeg, 3872, 2592);
+  const bool convert = installed("convert"), djpeg = installed("djpeg");
+  std::printf("\n%-28s %11s %11s %7s %10s %8s\n", "pictures (10 MP)", "time", "limit", "ratio",
+              "before", "x faster");
+  for (const bool dither : {false, true}) {
+    const std::string how = dither ? " -dither FloydSteinberg -monochrome" : " -threshold 50%";
+    std::vector<std::string> options = {atkraster};
+    if (dither) options.insert(options.end(), {"-m", "floyd-steinberg"});
+    const char* method = dither ? ", Floyd-Steinberg" : ", threshold";
+    for (const std::string& picture : {png, jpeg}) {
+      const bool is_png = picture == png;
+      if (!is_png && !djpeg) continue;
+      std::vector<std::string> command = options;
+      command.push_back(picture);
+      const std::vector<std::string> limit =
+          is_png ? std::vector<std::string>{png_rows, picture}
+                 : std::vector<std::string>{"/usr/bin/djpeg", "-outfile", "/dev/null", picture};
+      const std::string before =
+          convert ? "convert " + picture + how + " pbm:- | " + atkraster + " > /dev/null" : "";
+      time_picture(std::string(is_png ? "PNG" : "JPEG") + method, command, limit, before, rounds);
+    }
+  }
+  unlink(png.c_str());
+  unlink(jpeg.c_str());
+}
+
+// PNG out: a dithered photograph's datastream decoded to a PNG, against the
+// same rows compressed alone, and to a PBM; with the sizes zlib's levels give.
+void time_png_out(const std::string& pbm, const std::string& datastream,
+                  const std::string& atkraster, const std::string& compression, int rounds) {
+  std::vector<double> png_times, alone, pbm_times, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    png_times.push_back(run_timed({atkraster, "-d", "-f", "png", datastream}, "/dev/null"));
+    alone.push_back(run_timed({compression, pbm, "6"}, "/dev/null"));
+    pbm_times.push_back(run_timed({atkraster, "-d", datastream}, "/dev/null"));
+    ratios.push_back(png_times.back() / alone.back());
+  }
+  std::printf("\n%-28s %11s %11s %7s\n", "PNG out (dithered, 100 MP)", "time",
+              "zlib alone", "ratio");
+  std::printf("%-28s %9.1fms %9.1fms %7.2f\n", "-d -f png", median(png_times) * 1e3,
+              median(alone) * 1e3, median(ratios));
+  std::printf("%-28s %9.1fms\n", "-d (PBM), for comparison", median(pbm_times) * 1e3);
+  for (const char* level : {"1", "6", "9"}) {
+    const std::string sizes = "/tmp/atkraster-bench-png-size";
+    const double seconds = run_timed({compression, pbm, level}, sizes.c_str());
+    std::FILE* file = std::fopen(sizes.c_str(), "r");
+    unsigned long long bytes = 0;
+    if (file != nullptr && std::fscanf(file, "%llu", &bytes) != 1) bytes = 0;
+    if (file != nullptr) std::fclose(file);
+    unlink(sizes.c_str());
+    std::printf("  zlib level %s: %llu bytes in %.0f ms\n", level, bytes, seconds * 1e3);
+  }
+  std::fflush(stdout);
+}
+
+// The peak memory of a 20000 by 20000 PNG's conversion, rows streaming.
+void measure_large_png(const std::string& dir, const std::string& atkraster) {
+  const std::string png = dir + "/large.png";
+  std::fprintf(stderr, "making %s (20000 by 20000)...\n", png.c_str());
+  write_photo_png(png, 20000, 20000, false);
+  const run_facts facts = run_measured({atkraster, "-m", "floyd-steinberg", png}, "/dev/null");
+  std::printf("\n20000 by 20000 PNG, Floyd-Steinberg: %.1f s, peak memory %.1f MiB\n",
+              facts.seconds, facts.peak_kib / 1024.0);
+  unlink(png.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 11;
   std::uint64_t seed = 1;
   bool keep = false;
+  bool large = false;
   std::vector<timed_program> programs = {{"atkraster", ATKRASTER_BINARY}};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -222,13 +345,15 @@ int main(int argc, char** argv) {
       seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (std::strcmp(argv[i], "--keep") == 0) {
       keep = true;
+    } else if (std::strcmp(argv[i], "--large") == 0) {
+      large = true;
     } else if (std::strcmp(argv[i], "--compare") == 0 && i + 1 < argc &&
                std::strchr(argv[i + 1], '=') != nullptr) {
       const std::string named = argv[++i];
       programs.push_back({named.substr(0, named.find('=')), named.substr(named.find('=') + 1)});
     } else {
       std::fprintf(stderr,
-                   "usage: conversion_bench [--rounds N] [--seed S] [--keep] "
+                   "usage: conversion_bench [--rounds N] [--seed S] [--keep] [--large] "
                    "[--compare NAME=PATH]...\n");
       return 2;
     }
@@ -280,6 +405,20 @@ int main(int argc, char** argv) {
       "(medians of %d interleaved rounds, start-up of %d; output to /dev/null;\n"
       " ratio = program / I/O only, or / empty program%s)\n",
       rounds, 5 * rounds, programs.size() > 1 ? "; / atkraster = program / atkraster" : "");
+
+  const std::string png_rows = copy_program(PNG_ROWS_BINARY, dir + "/png_rows");
+  const std::string compression = copy_program(PNG_COMPRESSION_BINARY, dir + "/png_compression");
+  time_pictures(dir, atkraster, png_rows, rounds);
+  for (const bench_input& input : inputs) {
+    if (input.name == "dithered photo P4")
+      time_png_out(input.path, input.path + ".atk", atkraster, compression, rounds);
+  }
+  if (large) measure_large_png(dir, atkraster);
+  std::printf(
+      "(ratio = atkraster / limit, the median of the rounds' ratios; before = ImageMagick's\n"
+      " convert into atkraster, x faster = before / atkraster)\n");
+  unlink(png_rows.c_str());
+  unlink(compression.c_str());
 
   if (keep) {
     std::fprintf(stderr, "inputs kept in %s\n", dir.c_str());

@@ -231,11 +231,26 @@ TEST(Program, GivesOneDatastreamForP4AndP1) {
   }
 }
 
-TEST(Program, BundledSampleConverts) {
-  const program_result result = run_program({ATKRASTER_SOURCE_DIR "/examples/hello.pbm"});
+// The samples the README's examples use: hello.atk is hello.pbm's
+// datastream, and it goes round as the README says; letter.atk lists as
+// the README shows it.
+TEST(Program, BundledSamplesAreAsTheReadmeSays) {
+  const std::string examples = ATKRASTER_SOURCE_DIR "/examples/";
+  const program_result result = run_program({examples + "hello.pbm"});
   EXPECT_EQ(0, result.status);
-  EXPECT_EQ(0u, result.out.rfind("\\begindata{raster,1}\n", 0));
-  EXPECT_EQ(TRAILER, result.out.substr(result.out.size() - 20));
+  EXPECT_TRUE(result.out == file_contents(examples + "hello.atk"));
+  const program_result decoded = run_program({"-d", examples + "hello.atk"});
+  EXPECT_EQ(0, decoded.status);
+  EXPECT_TRUE(run_program({}, decoded.out).out == result.out);
+  const program_result listed = run_program({"-d", "--list", examples + "letter.atk"});
+  EXPECT_EQ(1, listed.status);
+  EXPECT_EQ(
+      "raster    line          id  width  height  status   details\n"
+      "     1       7   538976289     10       2  ok\n"
+      "     2      16           2     16       4  damaged  line 21: expected a hex digit in row 3 "
+      "of 4, found '~'\n"
+      "     3      27           5     96      60  ok       x scale 32768, y scale 32768\n",
+      listed.out);
 }
 
 }  // namespace
