@@ -40,6 +40,7 @@ std::unique_ptr<row_source> open_picture(byte_input input, const file_kind& kind
 #endif
 #endif
     default:
+      (void)input;  // a build with no reader for this kind leaves it unread
       return nullptr;
   }
 }
