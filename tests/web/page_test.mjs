@@ -461,9 +461,9 @@ const cases = [
         assert.deepEqual(await alerts(page), [`${name} ${what} ${takes}`]);
         assert.equal(await page.$$eval('a[download]', (links) => links.length), 0);
       }
-      // The program tells them apart the same way.
+      // The program tells them apart the same way, and reads a PGM itself.
       assert.match(run_native(['doc.pdf']).err, /it is a PDF document/);
-      assert.match(run_native(['grey.pgm']).err, /it is a PGM \(grayscale\) image/);
+      assert.equal(run_native(['grey.pgm']).status, 0);
     },
   },
 ];
