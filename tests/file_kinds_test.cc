@@ -173,3 +173,25 @@ TEST(FileKinds, TheWayForwardNamesTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A build without a library says which package brings it; a kind no build
+// reads, what to make of it.
+TEST(FileKinds, ABuildWithoutALibrarySaysHowToGetOne) {
+  const file_kind* tiff = kind_of(std::string("II*\0", 4));
+  const file_kind* avif = kind_of(std::string("\0\0\0\x1c"
+                                              "ftypavif",
+                                              12));
+  ASSERT_NE(nullptr, tiff);
+  ASSERT_NE(nullptr, avif);
+#ifdef _WIN32
+  EXPECT_NE(std::string::npos, way_to_read(*avif).find("AV1 Video Extension"));
+#else
+  EXPECT_EQ("build atkraster with libtiff: apt-get install libtiff-dev, then configure again",
+            way_to_read(*tiff));
+  EXPECT_EQ("make a PNG of it first, e.g. with avifdec", way_to_read(*avif));
+#endif
+}
+
+}  // namespace

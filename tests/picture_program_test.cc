@@ -254,10 +254,12 @@ TEST(PictureProgram, BadPicturesFailInOneLine) {
   std::string png = file_contents(picture_path("rgba.png"));
   png[png.size() / 2] = static_cast<char>(png[png.size() / 2] ^ 0x55);  // a CRC no longer holds
   cases.emplace_back("a PNG with a bad CRC", png);
-  // A GIF whose first frame is 0 pixels wide.
+  // A GIF of a 1 by 1 screen whose first frame is 0 pixels wide.
+  const unsigned char empty_frame[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
+                                       ',', 0, 0, 0, 0, 0, 0, 1, 0, 0,  // at 0, 0: 0 by 1
+                                       2, 2, 0x44, 0x01, 0, ';'};
   cases.emplace_back("a GIF frame of no pixels",
-                     std::string("GIF89a\x01\0\x01\0\0\0\0,\0\0\0\0\0\0\x01\0\0\x02\x02\x44\x01\0;",
-                                 32));
+                     std::string(reinterpret_cast<const char*>(empty_frame), sizeof empty_frame));
   for (const auto& [what, bytes] : cases) {
     const program_result result = run_program({}, bytes);
     EXPECT_EQ(1, result.status) << what;
