@@ -228,7 +228,6 @@ void describe_machine(long cpus) {
   std::printf("%s, %s, %ld CPUs (timed on CPU %ld)\n", date, model.c_str(), cpus, cpus - 1);
 }
 
-
 // Whether a program of that name is on the PATH.
 bool installed(const char* program) {
   return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
@@ -301,8 +300,8 @@ void time_png_out(const std::string& pbm, const std::string& datastream,
     pbm_times.push_back(run_timed({atkraster, "-d", datastream}, "/dev/null"));
     ratios.push_back(png_times.back() / alone.back());
   }
-  std::printf("\n%-28s %11s %11s %7s\n", "PNG out (dithered, 100 MP)", "time",
-              "zlib alone", "ratio");
+  std::printf("\n%-28s %11s %11s %7s\n", "PNG out (dithered, 100 MP)", "time", "zlib alone",
+              "ratio");
   std::printf("%-28s %9.1fms %9.1fms %7.2f\n", "-d -f png", median(png_times) * 1e3,
               median(alone) * 1e3, median(ratios));
   std::printf("%-28s %9.1fms\n", "-d (PBM), for comparison", median(pbm_times) * 1e3);

@@ -138,10 +138,9 @@ bool run(const command_line& command, output_stream& out) {
 std::string with_advice(const conversion_error& error, const command_line& command) {
   std::string message = error.what();
   if (error.kind() == nullptr) return message;
-  const std::string way = error.unreadable()
-                              ? way_to_read(*error.kind())
-                              : way_forward(*error.kind(), command.files[0],
-                                            command.mode != program_mode::convert);
+  const std::string way = error.unreadable() ? way_to_read(*error.kind())
+                                             : way_forward(*error.kind(), command.files[0],
+                                                           command.mode != program_mode::convert);
   return way.empty() ? message : message + " (" + way + ")";
 }
 

@@ -77,7 +77,7 @@ constexpr named_method METHODS[] = {
 
 // What the arguments ask for, before it is checked.
 struct reading {
-  std::vector<option_effect> given;  // each option's effect, in order
+  std::vector<option_effect> given;      // each option's effect, in order
   std::optional<program_action> action;  // help or version, if one came before any fault
   std::optional<std::string> fault;      // the first faulty option, as a message
   std::string output;
@@ -243,10 +243,11 @@ class argument_reader {
                   const std::optional<std::string>& value) {
     apply(got_, found);
     if (!value || value->empty())
-      return note_fault(got_, "option '" + escaped(name) + "' needs a " +
-                                  (found.effect == option_effect::output && got_.has(option_effect::decode)
-                                       ? "ROOT"
-                                       : found.value));
+      return note_fault(
+          got_, "option '" + escaped(name) + "' needs a " +
+                    (found.effect == option_effect::output && got_.has(option_effect::decode)
+                         ? "ROOT"
+                         : found.value));
     take_value(got_, found.effect, name, *value);
   }
 
@@ -395,8 +396,8 @@ std::string help_text() {
     names.push_back(name);
   }
   for (std::size_t i = 0; i < names.size(); ++i)
-    text += wrapped("  " + names[i] + std::string(widest + 2 - names[i].size(), ' '),
-                    OPTIONS[i].help);
+    text +=
+        wrapped("  " + names[i] + std::string(widest + 2 - names[i].size(), ' '), OPTIONS[i].help);
   text +=
       "\nShort options may be grouped (-dl) and take a value attached or apart (-oROOT,\n"
       "-o ROOT, -doROOT); long ones take it as --output=ROOT or --output ROOT, and may\n"

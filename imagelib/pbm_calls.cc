@@ -24,7 +24,8 @@ void pbm_readpbminit(pbm_reader& reader, int* cols, int* rows, int* format) {
 }
 
 row_buffer pm_allocrow(int count, std::size_t size) {
-  row_buffer row = allocate_row(times_or_max(static_cast<std::size_t>(count < 0 ? 0 : count), size));
+  row_buffer row =
+      allocate_row(times_or_max(static_cast<std::size_t>(count < 0 ? 0 : count), size));
   if (!row) throw pbm_error("out of memory for a row of " + std::to_string(count) + " pixels");
   return row;
 }

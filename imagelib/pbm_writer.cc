@@ -13,8 +13,8 @@ void pbm_writer::begin(const image_header& header) {
 
 std::uint8_t* pbm_writer::row_room() {
   const std::size_t bytes = packed_size(header_.cols);
-  room_ = bytes + ROW_SLACK > output_stream::CAPACITY ? nullptr
-                                                      : output_room(out_, bytes + ROW_SLACK);
+  room_ =
+      bytes + ROW_SLACK > output_stream::CAPACITY ? nullptr : output_room(out_, bytes + ROW_SLACK);
   return room_;
 }
 

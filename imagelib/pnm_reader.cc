@@ -56,8 +56,10 @@ void pnm_reader::read_pam_header() {
     }
   }
   if (!width || !height || !depth || !maxval)
-    fail(bytes_, std::string("PAM header without its ") +
-                     (!width ? "WIDTH" : !height ? "HEIGHT" : !depth ? "DEPTH" : "MAXVAL"));
+    fail(bytes_, std::string("PAM header without its ") + (!width    ? "WIDTH"
+                                                           : !height ? "HEIGHT"
+                                                           : !depth  ? "DEPTH"
+                                                                     : "MAXVAL"));
   if (depth_ == 0) fail(bytes_, "a PAM of depth 0 holds no pixels");
   // ENDHDR ends its line; the raster starts after the line feed.
   int c = next_byte(bytes_);
@@ -77,8 +79,9 @@ image_header pnm_reader::read_header() {
     depth_ = magic == '3' || magic == '6' ? 3 : 1;
     header_.cols = read_field(bytes_, "width", MOST_PIXELS_A_SIDE, field_end::space_or_comment);
     header_.rows = read_field(bytes_, "height", MOST_PIXELS_A_SIDE, field_end::space_or_comment);
-    maxval_ = static_cast<std::uint32_t>(read_field(
-        bytes_, "maxval", MOST_MAXVAL, plain_ ? field_end::space_or_comment : field_end::one_space));
+    maxval_ = static_cast<std::uint32_t>(
+        read_field(bytes_, "maxval", MOST_MAXVAL,
+                   plain_ ? field_end::space_or_comment : field_end::one_space));
     if (!plain_) next_byte(bytes_);  // the one whitespace character
   }
   if (maxval_ == 0) fail(bytes_, "malformed maxval: 0");
@@ -87,12 +90,12 @@ image_header pnm_reader::read_header() {
   for (std::uint32_t sample = 0; sample <= maxval_; ++sample)
     scaled_[sample] = static_cast<std::uint8_t>((255 * sample + maxval_ / 2) / maxval_);
   if (header_.cols > 0 && header_.rows > 0) {
-    const std::size_t samples = times_or_max(static_cast<std::size_t>(header_.cols),
-                                             static_cast<std::size_t>(depth_));
+    const std::size_t samples =
+        times_or_max(static_cast<std::size_t>(header_.cols), static_cast<std::size_t>(depth_));
     row_ = allocate_row_or_fail(bytes_, row_size(header_), header_.cols);
     if (!plain_)
-      samples_ = allocate_row_or_fail(bytes_, times_or_max(samples, maxval_ > 255 ? 2 : 1),
-                                      header_.cols);
+      samples_ =
+          allocate_row_or_fail(bytes_, times_or_max(samples, maxval_ > 255 ? 2 : 1), header_.cols);
   }
   rows_read_ = 0;
   return header_;

@@ -17,8 +17,8 @@ void grey_row(const std::uint8_t* rgba, std::uint8_t* grey, std::int32_t cols) {
       all_alpha &= rgba[4 * k + 3];
     if (all_alpha == 0xFF) {
       for (std::int32_t k = 0; k < STRETCH; ++k)
-        grey[x + k] = grey_of_sum(299u * rgba[4 * k] + 587u * rgba[4 * k + 1] +
-                                  114u * rgba[4 * k + 2]);
+        grey[x + k] =
+            grey_of_sum(299u * rgba[4 * k] + 587u * rgba[4 * k + 1] + 114u * rgba[4 * k + 2]);
     } else {
       for (std::int32_t k = 0; k < STRETCH; ++k)
         grey[x + k] =

@@ -110,10 +110,12 @@ image_header bmp_reader::read_header() {
                         ": its pixels need " +
                         std::to_string(facts.offset + stride * header_.rows) + " bytes, it has " +
                         std::to_string(held_.size));
-  check_picture_memory(input_.name, times_or_max(row_size(header_), static_cast<std::size_t>(header_.rows)),
-                 "the whole picture, which is read whole,");
+  check_picture_memory(input_.name,
+                       times_or_max(row_size(header_), static_cast<std::size_t>(header_.rows)),
+                       "the whole picture, which is read whole,");
   int width = 0, height = 0, channels = 0;
-  pixels_ = stbi_load_from_memory(held_.bytes, static_cast<int>(std::min<std::size_t>(held_.size, INT32_MAX)),
+  pixels_ = stbi_load_from_memory(held_.bytes,
+                                  static_cast<int>(std::min<std::size_t>(held_.size, INT32_MAX)),
                                   &width, &height, &channels, 4);
   if (pixels_ == nullptr) fail(stbi_failure_reason());
   if (width != header_.cols || height != header_.rows) fail("its size is not what its header says");

@@ -48,14 +48,15 @@ class gif_reader final : public row_source {
   GifImageDesc frame_{};
   const ColorMapObject* colours_ = nullptr;
   std::int32_t next_row_ = -1;  // of the screen; -1 while the header is read
-  bool frame_read_ = false;  // an interlaced frame, read whole
+  bool frame_read_ = false;     // an interlaced frame, read whole
   long more_frames_ = 0;
   row_buffer indexes_;  // a row of the frame, or every row of an interlaced one
   row_buffer rgba_;
 };
 
 void gif_reader::fail(int error) const {
-  const std::string where = next_row_ < 0 ? " in the header" : " in " + row_name(next_row_, header_.rows);
+  const std::string where =
+      next_row_ < 0 ? " in the header" : " in " + row_name(next_row_, header_.rows);
   if (error == D_GIF_ERR_READ_FAILED)
     throw picture_error(input_.name + ": " + short_read(input_, "premature end of file" + where));
   const char* text = GifErrorString(error);
@@ -104,9 +105,9 @@ image_header gif_reader::read_header() {
   header_ = {std::max(gif_->SWidth, frame_.Left + frame_.Width),
              std::max(gif_->SHeight, frame_.Top + frame_.Height), row_format::rgba};
   const std::size_t frame_rows = frame_.Interlace ? static_cast<std::size_t>(frame_.Height) : 1;
-  indexes_ = picture_memory(
-      input_.name, times_or_max(static_cast<std::size_t>(frame_.Width), frame_rows),
-      frame_.Interlace ? "an interlaced frame, which is read whole," : "a row");
+  indexes_ =
+      picture_memory(input_.name, times_or_max(static_cast<std::size_t>(frame_.Width), frame_rows),
+                     frame_.Interlace ? "an interlaced frame, which is read whole," : "a row");
   rgba_ = picture_memory(input_.name, row_size(header_), "a row");
   next_row_ = 0;
   return header_;
@@ -161,8 +162,7 @@ void gif_reader::finish() {
     GifByteType* block = nullptr;
     if (record == IMAGE_DESC_RECORD_TYPE) {
       int code_size = 0;
-      if (DGifGetImageDesc(gif_) == GIF_ERROR ||
-          DGifGetCode(gif_, &code_size, &block) == GIF_ERROR)
+      if (DGifGetImageDesc(gif_) == GIF_ERROR || DGifGetCode(gif_, &code_size, &block) == GIF_ERROR)
         break;
       ++more_frames_;
       while (block != nullptr && DGifGetCodeNext(gif_, &block) != GIF_ERROR) {

@@ -12,8 +12,8 @@
 struct held_input {
   const std::uint8_t* bytes = nullptr;  // all of them, where they are in memory
   std::size_t size = 0;
-  int fd = -1;          // otherwise the named file to read them from
-  row_buffer holding;   // the bytes of an input read into memory
+  int fd = -1;         // otherwise the named file to read them from
+  row_buffer holding;  // the bytes of an input read into memory
 };
 
 // All of the input's bytes in memory: an input in memory as it is, any other

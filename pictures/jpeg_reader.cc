@@ -138,7 +138,8 @@ class jpeg_reader final : public row_source {
 };
 
 void jpeg_reader::fail() const {
-  const std::string where = next_row_ < 0 ? " in the header" : " in " + row_name(next_row_, decoder_.output_height);
+  const std::string where =
+      next_row_ < 0 ? " in the header" : " in " + row_name(next_row_, decoder_.output_height);
   if (context_.cut_short)
     throw picture_error(input_.name + ": " + short_read(input_, "premature end of file" + where));
   throw picture_error(input_.name + ": bad JPEG image" + where + ": " + context_.fault);

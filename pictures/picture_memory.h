@@ -21,10 +21,10 @@ constexpr std::size_t MOST_PICTURE_MEMORY =
 inline void check_picture_memory(const std::string& name, std::size_t bytes, const char* what) {
   const auto mib = [](std::size_t size) { return std::to_string((size + (1 << 20) - 1) >> 20); };
   if (bytes > MOST_PICTURE_MEMORY)
-    throw picture_error(name + ": too large: " + what + " would take " +
-                        (bytes == SIZE_MAX ? std::string("more than any memory")
-                                           : mib(bytes) + " MiB") +
-                        ", more than the " + mib(MOST_PICTURE_MEMORY) + " MiB a picture may");
+    throw picture_error(
+        name + ": too large: " + what + " would take " +
+        (bytes == SIZE_MAX ? std::string("more than any memory") : mib(bytes) + " MiB") +
+        ", more than the " + mib(MOST_PICTURE_MEMORY) + " MiB a picture may");
 }
 
 // `bytes` for `what`, or a picture_error naming the input when that is more

@@ -80,7 +80,7 @@ class png_reader final : public row_source {
   std::int32_t rows_ = 0;
   std::int32_t next_row_ = -1;  // -1 while the header is read
   bool wide_ = false;           // 16 bits a sample
-  int passes_ = 1;               // 7 for an interlaced picture
+  int passes_ = 1;              // 7 for an interlaced picture
   std::size_t row_bytes_ = 0;   // of a row as libpng gives it
   row_buffer row_;              // a row as libpng gives it
   row_buffer rgba_;             // a wide row made 8 bits a sample

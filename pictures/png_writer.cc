@@ -42,7 +42,8 @@ std::string chunk(const char (&type)[5], const unsigned char* data, std::size_t 
   put_word(at, static_cast<std::uint32_t>(size));
   std::memcpy(at + 4, type, 4);
   if (size > 0) std::memcpy(at + 8, data, size);
-  put_word(at + 8 + size, static_cast<std::uint32_t>(crc32(0, at + 4, static_cast<uInt>(4 + size))));
+  put_word(at + 8 + size,
+           static_cast<std::uint32_t>(crc32(0, at + 4, static_cast<uInt>(4 + size))));
   return bytes;
 }
 
@@ -72,8 +73,7 @@ struct png_writer::compressor {
   }
 };
 
-png_writer::png_writer(output_stream& out, std::string name)
-    : out_(out), name_(std::move(name)) {}
+png_writer::png_writer(output_stream& out, std::string name) : out_(out), name_(std::move(name)) {}
 
 png_writer::~png_writer() = default;
 

@@ -92,14 +92,16 @@ class tiff_reader final : public row_source {
 
 int on_error(TIFF*, void* user_data, const char*, const char* format, va_list arguments) {
   auto* reader = static_cast<tiff_reader*>(user_data);
-  if (reader->fault_[0] == '\0') std::vsnprintf(reader->fault_, sizeof reader->fault_, format, arguments);
+  if (reader->fault_[0] == '\0')
+    std::vsnprintf(reader->fault_, sizeof reader->fault_, format, arguments);
   return 1;
 }
 
 tmsize_t on_read(thandle_t handle, void* to, tmsize_t size) {
   auto* reader = static_cast<tiff_reader*>(handle);
-  const std::size_t got = read_held(reader->held_, reader->position_, static_cast<std::uint8_t*>(to),
-                                    static_cast<std::size_t>(std::max<tmsize_t>(size, 0)));
+  const std::size_t got =
+      read_held(reader->held_, reader->position_, static_cast<std::uint8_t*>(to),
+                static_cast<std::size_t>(std::max<tmsize_t>(size, 0)));
   reader->position_ += got;
   if (got < static_cast<std::size_t>(std::max<tmsize_t>(size, 0))) reader->cut_short_ = true;
   return static_cast<tmsize_t>(got);
@@ -134,9 +136,9 @@ tiff_reader::~tiff_reader() {
 void tiff_reader::fail(const char* what) const {
   const std::string where = next_row_ < 0 ? "" : " in " + row_name(next_row_, header_.rows);
   if (cut_short_)
-    throw picture_error(input_.name + ": " +
-                        short_read(input_, "premature end of file" +
-                                               (next_row_ < 0 ? " in the header" : where)));
+    throw picture_error(
+        input_.name + ": " +
+        short_read(input_, "premature end of file" + (next_row_ < 0 ? " in the header" : where)));
   throw picture_error(input_.name + ": bad TIFF image" + where + ": " +
                       (fault_[0] != '\0' ? fault_ : what));
 }
@@ -189,7 +191,8 @@ image_header tiff_reader::read_header() {
   header_ = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), row_format::rgba};
   TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bits_);
   TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &samples_);
-  if (!TIFFGetField(tiff_, TIFFTAG_PHOTOMETRIC, &photometric_)) photometric_ = PHOTOMETRIC_MINISWHITE;
+  if (!TIFFGetField(tiff_, TIFFTAG_PHOTOMETRIC, &photometric_))
+    photometric_ = PHOTOMETRIC_MINISWHITE;
   std::uint16_t extras = 0;
   std::uint16_t* extra_kinds = nullptr;
   if (TIFFGetField(tiff_, TIFFTAG_EXTRASAMPLES, &extras, &extra_kinds) && extras > 0)
@@ -211,7 +214,8 @@ void tiff_reader::start_by_rows() {
   samples_row_ = picture_memory(input_.name, static_cast<std::size_t>(size), "a row");
   if (photometric_ != PHOTOMETRIC_PALETTE) return;
   std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-  if (!TIFFGetField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue)) fail("a palette without colours");
+  if (!TIFFGetField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue))
+    fail("a palette without colours");
   const std::size_t entries = std::size_t{1} << bits_;
   // Some writers put 8-bit values in the 16-bit entries: where no entry is
   // over 255, they are taken as they are, as libtiff takes them.
@@ -222,8 +226,8 @@ void tiff_reader::start_by_rows() {
   for (std::size_t i = 0; i < entries; ++i) {
     const std::uint16_t* channels[] = {red, green, blue};
     for (int c = 0; c < 3; ++c)
-      palette_[3 * i + c] = eight_bit ? static_cast<std::uint8_t>(channels[c][i])
-                                      : eight_bits(channels[c][i]);
+      palette_[3 * i + c] =
+          eight_bit ? static_cast<std::uint8_t>(channels[c][i]) : eight_bits(channels[c][i]);
   }
 }
 
@@ -239,7 +243,8 @@ void tiff_reader::start_by_bands() {
   } else {
     TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &rows);
   }
-  band_rows_ = std::clamp<std::uint32_t>(rows, 1, static_cast<std::uint32_t>(std::max(header_.rows, 1)));
+  band_rows_ =
+      std::clamp<std::uint32_t>(rows, 1, static_cast<std::uint32_t>(std::max(header_.rows, 1)));
   band_ = picture_memory(input_.name,
                          times_or_max(row_size(header_), static_cast<std::size_t>(band_rows_)),
                          "a strip of rows");
@@ -260,8 +265,8 @@ void tiff_reader::row_from_samples(const std::uint8_t* row, std::uint8_t* rgba) 
     return static_cast<std::uint8_t>((255 * v + largest / 2) / largest);
   };
   const std::size_t colours = photometric_ == PHOTOMETRIC_RGB ? 3 : 1;
-  const bool has_alpha = (alpha_ == EXTRASAMPLE_ASSOCALPHA || alpha_ == EXTRASAMPLE_UNASSALPHA) &&
-                         samples_ > colours;
+  const bool has_alpha =
+      (alpha_ == EXTRASAMPLE_ASSOCALPHA || alpha_ == EXTRASAMPLE_UNASSALPHA) && samples_ > colours;
   for (std::size_t x = 0; x < static_cast<std::size_t>(header_.cols); ++x) {
     const std::size_t first = x * samples_;
     std::uint8_t* pixel = rgba + 4 * x;
@@ -334,8 +339,8 @@ void tiff_reader::finish() {
 
 std::string tiff_reader::note() const {
   if (more_pages_ <= 0) return "";
-  return input_.name + ": the first page was converted; " + std::to_string(more_pages_) +
-         " more " + (more_pages_ == 1 ? "was" : "were") + " left out";
+  return input_.name + ": the first page was converted; " + std::to_string(more_pages_) + " more " +
+         (more_pages_ == 1 ? "was" : "were") + " left out";
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ image_header webp_reader::read_header() {
   if (status != VP8_STATUS_OK) fail("its header cannot be read");
   header_ = {features.width, features.height, row_format::rgba};
   // The decoder keeps the canvas and the frame before it.
-  check_picture_memory(input_.name, times_or_max(row_size(header_), 2 * static_cast<std::size_t>(header_.rows)),
-                 "the whole picture, which is read whole,");
+  check_picture_memory(input_.name,
+                       times_or_max(row_size(header_), 2 * static_cast<std::size_t>(header_.rows)),
+                       "the whole picture, which is read whole,");
   WebPAnimDecoderOptions options;
   WebPAnimDecoderOptionsInit(&options);
   options.color_mode = MODE_RGBA;
@@ -63,7 +64,8 @@ image_header webp_reader::read_header() {
   if (WebPAnimDecoderGetInfo(decoder_, &info)) frames_ = info.frame_count;
   int timestamp = 0;
   if (!WebPAnimDecoderGetNext(decoder_, &canvas_, &timestamp))
-    throw picture_error(input_.name + ": bad WebP image: its pixels cannot be decoded (is it cut short?)");
+    throw picture_error(input_.name +
+                        ": bad WebP image: its pixels cannot be decoded (is it cut short?)");
   return header_;
 }
 

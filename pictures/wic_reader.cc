@@ -56,8 +56,8 @@ IWICImagingFactory* imaging_factory() {
   static IWICImagingFactory* factory = [] {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     IWICImagingFactory* made = nullptr;
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                     IID_IWICImagingFactory, reinterpret_cast<void**>(&made));
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                     reinterpret_cast<void**>(&made));
     return made;
   }();
   return factory;
@@ -116,8 +116,8 @@ void wic_reader::fail(const char* what, HRESULT result) const {
   std::string kind = kind_.name;
   kind = kind.substr(kind.find(' ') + 1);  // "a PNG image" -> "PNG image"
   const std::string where = next_row_ < 0 ? "" : " in " + row_name(next_row_, header_.rows);
-  throw picture_error(input_.name + ": bad " + kind + where + ": Windows could not " + what +
-                      " (" + code + ")");
+  throw picture_error(input_.name + ": bad " + kind + where + ": Windows could not " + what + " (" +
+                      code + ")");
 }
 
 // A GIF's first frame stands at its place on the screen, which grows to
@@ -173,9 +173,9 @@ image_header wic_reader::read_header() {
   if (wide_ == nullptr) {
     result = factory->CreateFormatConverter(converter_.out());
     if (SUCCEEDED(result))
-      result = converter_->Initialize(frame_.get(), GUID_WICPixelFormat32bppRGBA,
-                                      WICBitmapDitherTypeNone, nullptr, 0.0,
-                                      WICBitmapPaletteTypeCustom);
+      result =
+          converter_->Initialize(frame_.get(), GUID_WICPixelFormat32bppRGBA,
+                                 WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom);
     if (FAILED(result)) fail("convert its pixels", result);
   }
   samples_ = picture_memory(
@@ -196,9 +196,8 @@ const std::uint8_t* wic_reader::read_row(std::uint8_t*) {
   if (y >= 0 && y < static_cast<std::int32_t>(frame_height_)) {
     const WICRect row{0, y, static_cast<INT>(frame_width_), 1};
     const UINT stride = frame_width_ * (wide_ ? 2 * wide_->channels : 4);
-    const HRESULT result =
-        wide_ ? frame_->CopyPixels(&row, stride, stride, samples_.get())
-              : converter_->CopyPixels(&row, stride, stride, samples_.get());
+    const HRESULT result = wide_ ? frame_->CopyPixels(&row, stride, stride, samples_.get())
+                                 : converter_->CopyPixels(&row, stride, stride, samples_.get());
     if (FAILED(result)) fail("decode its pixels", result);
     std::uint8_t* to = rgba + 4 * static_cast<std::size_t>(left_);
     if (wide_) {

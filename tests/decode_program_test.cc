@@ -434,8 +434,9 @@ TEST(DecodeToPng, StandardOutputHoldsOnePicture) {
 // are written.
 TEST(DecodeToPng, RastersAPngCannotHold) {
   scratch_folder folder;
-  const std::string empty = "\\begindata{raster,1}\n2 0 65536 65536 0 0 0 3\nbits 1 0 3\n"
-                            "\\enddata{raster, 1}\n";
+  const std::string empty =
+      "\\begindata{raster,1}\n2 0 65536 65536 0 0 0 3\nbits 1 0 3\n"
+      "\\enddata{raster, 1}\n";
   const program_result result =
       run_program({"-d", "-o", folder.path() + "/x.png"}, empty + DATASTREAM);
   EXPECT_EQ(1, result.status);

@@ -113,7 +113,8 @@ TEST(FileKinds, EachDirectionNamesWhatItDoesNotTake) {
       {"\\begindata{text,1}\n\\enddata{text,1}\n",
        "in.x: not an image: it looks like an ATK datastream", "in.x: no raster object found"},
       {"P4\n1 1\n\x80", "encoded", "in.x: no raster object found: it looks like a PBM image"},
-      {"P5\n1 1\n255\n\x80", "encoded", "in.x: no raster object found: it is a PGM (grayscale) image"},
+      {"P5\n1 1\n255\n\x80", "encoded",
+       "in.x: no raster object found: it is a PGM (grayscale) image"},
       {std::string("\0\0\0\x1c"
                    "ftypavif\0\0\0\0",
                    16),
@@ -155,12 +156,14 @@ TEST(FileKinds, TheWayForwardNamesTheFile) {
       {"scan.pbm.gz", "\x1f\x8b", false,
        "decompress it first, e.g. gunzip -c scan.pbm.gz | atkraster"},
       {"-", "\x1f\x8b", true, "decompress it first, e.g. gunzip -c | atkraster -d"},
-      {"doc.atk.xz", std::string("\xfd\x37zXZ\0", 6), true, "decompress it first, e.g. unxz -c doc.atk.xz | atkraster -d"},
+      {"doc.atk.xz", std::string("\xfd\x37zXZ\0", 6), true,
+       "decompress it first, e.g. unxz -c doc.atk.xz | atkraster -d"},
       {"scan.zip", "PK\x03\x04", false, "unpack it first, e.g. unzip scan.zip"},
       {"doc.atk", "\\begindata{", false, "decode it with -d"},
       {"logo.png", "\x89PNG\r\n\x1a\n", true,
        "encode it without -d, e.g. atkraster logo.png -o logo.atk"},
-      {"scans/page", "P4", true, "encode it without -d, e.g. atkraster scans/page -o scans/page.atk"},
+      {"scans/page", "P4", true,
+       "encode it without -d, e.g. atkraster scans/page -o scans/page.atk"},
       {"v1.2/page", "P4", true, "encode it without -d, e.g. atkraster v1.2/page -o v1.2/page.atk"},
       {"page.atk", "P4", true, "encode it without -d, e.g. atkraster page.atk -o page-new.atk"},
       {"-", "P4", true, "encode it without -d"},
@@ -180,9 +183,10 @@ namespace {
 // reads, what to make of it.
 TEST(FileKinds, ABuildWithoutALibrarySaysHowToGetOne) {
   const file_kind* tiff = kind_of(std::string("II*\0", 4));
-  const file_kind* avif = kind_of(std::string("\0\0\0\x1c"
-                                              "ftypavif",
-                                              12));
+  const file_kind* avif =
+      kind_of(std::string("\0\0\0\x1c"
+                          "ftypavif",
+                          12));
   ASSERT_NE(nullptr, tiff);
   ASSERT_NE(nullptr, avif);
 #ifdef _WIN32

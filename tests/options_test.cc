@@ -88,10 +88,12 @@ TEST(CommandLine, EachOptionAndOperand) {
       {{"-d", "-f", "gif"}, "error: unknown format 'gif' for -f (pbm or png)" + DECODING},
       {{"-m", "dots"},
        "error: unknown method 'dots' for -m (threshold, floyd-steinberg or atkinson)" + ENCODING},
-      {{"-t", "257"}, "error: threshold '257' for -t is not a whole number from 0 to 256" + ENCODING},
+      {{"-t", "257"},
+       "error: threshold '257' for -t is not a whole number from 0 to 256" + ENCODING},
       {{"--threshold=-1"},
        "error: threshold '-1' for --threshold is not a whole number from 0 to 256" + ENCODING},
-      {{"-d", "-o", "pic.png", "-f", "pbm"}, "error: -o pic.png names another format than -f" + TO_FILES},
+      {{"-d", "-o", "pic.png", "-f", "pbm"},
+       "error: -o pic.png names another format than -f" + TO_FILES},
       {{"-d", "-l", "-o", "x"}, "error: -o and --list do not go together" + TO_FILES},
       {{"-d", "-l", "-f", "png"}, "error: -f and --list do not go together" + LISTING},
       {{"-d", "-o", "x", "-y"}, "error: unknown option '-y'" + TO_FILES},
@@ -129,7 +131,8 @@ TEST(CommandLine, ShortGroupsAttachedValuesAndLongForms) {
       {{"-dh"}, {"--decode", "--help"}},
       {{"-dfpng"}, {"--decode", "--format", "png"}},
       {{"-mfloyd-steinberg", "-t90"}, {"--method", "floyd-steinberg", "--threshold", "90"}},
-      {{"--meth=atkinson", "--thr", "7", "--inv"}, {"--method", "atkinson", "--threshold", "7", "--invert"}},
+      {{"--meth=atkinson", "--thr", "7", "--inv"},
+       {"--method", "atkinson", "--threshold", "7", "--invert"}},
       {{"--vers"}, {"--version"}},
       {{"-d", "--", "-l"}, {"--decode", "--", "-l"}},
       {{"-dx"}, {"--decode", "-x"}},
@@ -169,8 +172,8 @@ TEST(CommandLine, HelpNamesEveryOptionSpellingAndUsage) {
         "       atkraster -d -o ROOT [-f FORMAT] [atkfile]\n",
         "       atkraster -d --list [atkfile]\n", "-d, --decode", "-o FILE, --output=FILE",
         "-f FORMAT, --format=FORMAT", "-l, --list", "-m METHOD, --method=METHOD",
-        "-t N, --threshold=N", "--invert", "-h, --help", "--version", "\n  --  ", "-dl",
-        "-oROOT", "-doROOT", "--output ROOT", "atkraster -m floyd-steinberg"})
+        "-t N, --threshold=N", "--invert", "-h, --help", "--version", "\n  --  ", "-dl", "-oROOT",
+        "-doROOT", "--output ROOT", "atkraster -m floyd-steinberg"})
     EXPECT_NE(std::string::npos, help.find(text)) << text;
 }
 

@@ -29,8 +29,8 @@ std::string datastream_by_rule(const rgba_picture& picture, const one_bit_settin
   const std::string pbm = pbm_of_rows(one_bit_by_rule(picture, settings), picture.width);
   captured_output out;
   encode_image(
-      input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()), pbm.size(), "rule"),
-      {}, best_kernel_set(), out.stream());
+      input_from_memory(reinterpret_cast<const unsigned char*>(pbm.data()), pbm.size(), "rule"), {},
+      best_kernel_set(), out.stream());
   return out.text();
 }
 
@@ -66,14 +66,34 @@ struct picture_case {
 };
 
 const picture_case PICTURES[] = {
-    {"rgba.png"},       {"rgb16.png"},      {"rgba16.png"},     {"grey-alpha.png"},
-    {"palette.png"},    {"grey2.png"},      {"bilevel.png"},    {"interlaced.png"},
-    {"picture.gif"},    {"interlaced.gif"}, {"bilevel.gif"},    {"framed.gif"},
-    {"animated.gif"},   {"rgb24.bmp"},      {"palette8.bmp"},   {"bilevel.bmp"},
-    {"rgb.tiff"},       {"rgba.tiff"},      {"grey16.tiff"},    {"palette.tiff", false, false, true},
-    {"g4.tiff"},        {"tiled.tiff"},     {"planes.tiff", false, true},
-    {"two-pages.tiff"}, {"lossless.webp", false, true},
-    {"photo.jpg", true}, {"progressive.jpg", true}, {"cmyk.jpg", true},
+    {"rgba.png"},
+    {"rgb16.png"},
+    {"rgba16.png"},
+    {"grey-alpha.png"},
+    {"palette.png"},
+    {"grey2.png"},
+    {"bilevel.png"},
+    {"interlaced.png"},
+    {"picture.gif"},
+    {"interlaced.gif"},
+    {"bilevel.gif"},
+    {"framed.gif"},
+    {"animated.gif"},
+    {"rgb24.bmp"},
+    {"palette8.bmp"},
+    {"bilevel.bmp"},
+    {"rgb.tiff"},
+    {"rgba.tiff"},
+    {"grey16.tiff"},
+    {"palette.tiff", false, false, true},
+    {"g4.tiff"},
+    {"tiled.tiff"},
+    {"planes.tiff", false, true},
+    {"two-pages.tiff"},
+    {"lossless.webp", false, true},
+    {"photo.jpg", true},
+    {"progressive.jpg", true},
+    {"cmyk.jpg", true},
 };
 
 // What the picture's datastream may differ from the rule's by: nothing for
@@ -192,14 +212,15 @@ TEST(PictureProgram, GreyColourAndPamImages) {
     to += static_cast<char>(value & 0xFF);
   };
   for (const int maxval : {255, 1000, 65535, 15}) {
-    std::string ppm_raw = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n" +
-                          std::to_string(maxval) + "\n";
-    std::string ppm_plain = "P3 " + std::to_string(w) + " " + std::to_string(h) + " " +
-                            std::to_string(maxval) + "\n";
-    std::string pgm_raw = "P5 " + std::to_string(w) + " " + std::to_string(h) + " " +
-                          std::to_string(maxval) + "\n";
+    std::string ppm_raw =
+        "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n" + std::to_string(maxval) + "\n";
+    std::string ppm_plain =
+        "P3 " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(maxval) + "\n";
+    std::string pgm_raw =
+        "P5 " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(maxval) + "\n";
     std::string pam = "P7\nWIDTH " + std::to_string(w) + "\nHEIGHT " + std::to_string(h) +
-                      "\nDEPTH 4\nMAXVAL " + std::to_string(maxval) + "\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+                      "\nDEPTH 4\nMAXVAL " + std::to_string(maxval) +
+                      "\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
     rgba_picture colour{w, h, {}}, grey{w, h, {}}, with_alpha{w, h, {}};
     for (std::size_t i = 0; i < pixels; ++i) {
       const std::uint8_t* p = &picture.rgba[4 * i];
@@ -230,10 +251,9 @@ TEST(PictureProgram, GreyColourAndPamImages) {
     for (const auto& image : images) {
       for (const one_bit_method method : {one_bit_method::threshold, one_bit_method::atkinson}) {
         const bool atkinson = method == one_bit_method::atkinson;
-        const program_result result =
-            run_program(atkinson ? std::vector<std::string>{"-m", "atkinson"}
-                                 : std::vector<std::string>{},
-                        image.bytes);
+        const program_result result = run_program(
+            atkinson ? std::vector<std::string>{"-m", "atkinson"} : std::vector<std::string>{},
+            image.bytes);
         EXPECT_EQ(0, result.status) << image.what << ", maxval " << maxval << ": " << result.err;
         EXPECT_TRUE(result.out == datastream_by_rule(image.expected, {128, method, false}))
             << image.what << ", maxval " << maxval << (atkinson ? ", Atkinson" : "");
@@ -248,23 +268,27 @@ TEST(PictureProgram, BadPicturesFailInOneLine) {
   std::vector<std::pair<std::string, std::string>> cases;  // what, bytes
   for (const picture_case& picture : PICTURES) {
     const std::string bytes = file_contents(picture_path(picture.file));
-    cases.emplace_back(std::string(picture.file) + " cut in half", bytes.substr(0, bytes.size() / 2));
-    cases.emplace_back(std::string(picture.file) + " cut after its magic number", bytes.substr(0, 16));
+    cases.emplace_back(std::string(picture.file) + " cut in half",
+                       bytes.substr(0, bytes.size() / 2));
+    cases.emplace_back(std::string(picture.file) + " cut after its magic number",
+                       bytes.substr(0, 16));
   }
   std::string png = file_contents(picture_path("rgba.png"));
   png[png.size() / 2] = static_cast<char>(png[png.size() / 2] ^ 0x55);  // a CRC no longer holds
   cases.emplace_back("a PNG with a bad CRC", png);
   // A GIF of a 1 by 1 screen whose first frame is 0 pixels wide.
-  const unsigned char empty_frame[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0,
-                                       ',', 0, 0, 0, 0, 0, 0, 1, 0, 0,  // at 0, 0: 0 by 1
-                                       2, 2, 0x44, 0x01, 0, ';'};
+  const unsigned char empty_frame[] = {
+      'G', 'I', 'F',  '8',  '9', 'a', 1, 0, 1, 0, 0, 0,
+      0,   ',', 0,    0,    0,   0,   0, 0, 1, 0, 0,  // at 0, 0: 0 by 1
+      2,   2,   0x44, 0x01, 0,   ';'};
   cases.emplace_back("a GIF frame of no pixels",
                      std::string(reinterpret_cast<const char*>(empty_frame), sizeof empty_frame));
   for (const auto& [what, bytes] : cases) {
     const program_result result = run_program({}, bytes);
     EXPECT_EQ(1, result.status) << what;
     EXPECT_EQ(0u, result.err.find("atkraster: standard input: ")) << what << ": " << result.err;
-    EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << what << ": " << result.err;
+    EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n'))
+        << what << ": " << result.err;
   }
 }
 

@@ -78,7 +78,8 @@ png_file read_png_file(const std::string& bytes) {
     std::vector<std::uint8_t> row(stride);
     for (std::size_t x = 0; x < stride; ++x) {
       const int value = static_cast<unsigned char>(raw[y * (stride + 1) + 1 + x]);
-      const int left = x > 0 ? row[x - 1] : 0, up = previous[x], corner = x > 0 ? previous[x - 1] : 0;
+      const int left = x > 0 ? row[x - 1] : 0, up = previous[x],
+                corner = x > 0 ? previous[x - 1] : 0;
       const int predictions[] = {0, left, up, (left + up) / 2, paeth(left, up, corner)};
       if (filter > 4) throw std::runtime_error("unknown filter");
       row[x] = static_cast<std::uint8_t>(value + predictions[filter]);

@@ -104,7 +104,9 @@ TEST(Program, HelpAndVersion) {
   for (const char* flag : {"-h", "--help"}) {
     const program_result help = run_program({flag});
     EXPECT_EQ(0, help.status);
-    EXPECT_NE(std::string::npos, help.out.find("usage: atkraster [-m METHOD] [-t N] [--invert] [-o FILE] [image]\n")) << help.out;
+    EXPECT_NE(std::string::npos,
+              help.out.find("usage: atkraster [-m METHOD] [-t N] [--invert] [-o FILE] [image]\n"))
+        << help.out;
     EXPECT_EQ("", help.err);
   }
   const program_result version = run_program({"--version"});
@@ -308,11 +310,14 @@ TEST(Program, TerminalsGetTextNotImages) {
       {{"-d"}, true, false, "atkraster: standard input is a terminal: -d reads ATK data"},
       {{"-d", "-l"}, true, false, "atkraster: standard input is a terminal: -d reads ATK data"},
       {{"-d", document}, false, true, "atkraster: standard output is a terminal: -d writes binary"},
-      {{"-d", "-f", "png", document}, false, true,
+      {{"-d", "-f", "png", document},
+       false,
+       true,
        "atkraster: standard output is a terminal: -d writes binary"},
   };
   for (const auto& c : cases) {
-    const program_result result = run_program_at_terminal(c.args, c.input_there, c.output_there, "");
+    const program_result result =
+        run_program_at_terminal(c.args, c.input_there, c.output_there, "");
     EXPECT_EQ(1, result.status) << c.refusal;
     EXPECT_EQ(0u, result.err.find(c.refusal)) << result.err;
     EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
