@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "common/page_mapping.h"
 #include "common/system_files.h"
@@ -36,6 +37,16 @@ void map_output_pages(output_stream& out, std::size_t input_size) {
 void put_text(output_stream& out, const char* text) {
   while (*text != '\0')
     put_char(out, *text++);
+}
+
+void put_bytes(output_stream& out, const unsigned char* bytes, std::size_t count) {
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t chunk = std::min(count - done, output_stream::CAPACITY);
+    unsigned char* to = output_room(out, chunk);
+    std::memcpy(to, bytes + done, chunk);
+    commit_output(out, to + chunk);
+    done += chunk;
+  }
 }
 
 void put_decimal(output_stream& out, long long value) {

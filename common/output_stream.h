@@ -49,6 +49,8 @@ inline void put_char(output_stream& out, char c) {
 void map_output_pages(output_stream& out, std::size_t input_size);
 
 void put_text(output_stream& out, const char* text);
+// Copies `count` bytes in, in chunks the buffer holds.
+void put_bytes(output_stream& out, const unsigned char* bytes, std::size_t count);
 void put_decimal(output_stream& out, long long value);
 
 // Room for at least `count` bytes (at most CAPACITY) at the end of the

@@ -1,8 +1,5 @@
 #include "imagelib/pbm_writer.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "format/packed_row.h"
 #include "format/pbm_format.h"
 
@@ -30,13 +27,7 @@ void pbm_writer::write_row(const std::uint8_t* row) {
   }
   room_ = nullptr;
   const std::size_t full_bytes = static_cast<std::size_t>(cols) / 8;
-  for (std::size_t done = 0; done < full_bytes;) {
-    const std::size_t chunk = std::min(full_bytes - done, output_stream::CAPACITY);
-    unsigned char* to = output_room(out_, chunk);
-    std::memcpy(to, row + done, chunk);
-    commit_output(out_, to + chunk);
-    done += chunk;
-  }
+  put_bytes(out_, row, full_bytes);
   if (cols % 8 != 0) put_char(out_, static_cast<char>(row[full_bytes] & last_byte_mask(cols)));
 }
 

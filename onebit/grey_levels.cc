@@ -1,8 +1,6 @@
 #include "onebit/grey_levels.h"
 
-#include <string>
-
-#include "onebit/one_bit_settings.h"
+#include "onebit/filter_rows.h"
 
 namespace {
 
@@ -37,12 +35,7 @@ image_header grey_levels::read_header() {
   if (!converts_) return header;
   header.format = row_format::grey;
   cols_ = header.cols;
-  if (header.cols > 0 && header.rows > 0) {
-    greys_ = allocate_row(row_size(header));
-    if (!greys_)
-      throw one_bit_error(name() + ": out of memory for a row of " + std::to_string(cols_) +
-                          " pixels");
-  }
+  if (header.cols > 0 && header.rows > 0) greys_ = filter_row(*this, row_size(header), cols_);
   return header;
 }
 

@@ -1,18 +1,11 @@
 #include "onebit/inverted.h"
 
-#include <string>
-
-#include "onebit/one_bit_settings.h"
+#include "onebit/filter_rows.h"
 
 image_header inverted::read_header() {
   const image_header header = from_.read_header();
   cols_ = header.cols;
-  if (header.cols > 0 && header.rows > 0) {
-    row_ = allocate_row(packed_size(header.cols));
-    if (!row_)
-      throw one_bit_error(name() + ": out of memory for a row of " + std::to_string(cols_) +
-                          " pixels");
-  }
+  if (header.cols > 0 && header.rows > 0) row_ = filter_row(*this, packed_size(cols_), cols_);
   return header;
 }
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
+
+#include "onebit/filter_rows.h"
 
 namespace {
 
@@ -26,16 +27,10 @@ image_header one_bit_decision::read_header() {
   header.format = row_format::packed;
   cols_ = header.cols;
   if (header.cols <= 0 || header.rows <= 0) return header;
-  const auto fail = [&] {
-    throw one_bit_error(name() + ": out of memory for a row of " + std::to_string(cols_) +
-                        " pixels");
-  };
-  black_ = allocate_row(static_cast<std::size_t>(cols_));
-  if (!black_) fail();
+  black_ = filter_row(*this, static_cast<std::size_t>(cols_), cols_);
   if (settings_.method != one_bit_method::threshold) {
     const std::size_t row = static_cast<std::size_t>(cols_) + 2 * MARGIN;
-    errors_ = allocate_row(times_or_max(row, ERROR_ROWS * sizeof(std::int32_t)));
-    if (!errors_) fail();
+    errors_ = filter_row(*this, times_or_max(row, ERROR_ROWS * sizeof(std::int32_t)), cols_);
     std::memset(errors_.get(), 0, ERROR_ROWS * row * sizeof(std::int32_t));
   }
   return header;

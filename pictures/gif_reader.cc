@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/message_text.h"
+#include "pictures/left_out.h"
 #include "pictures/picture_memory.h"
 #include "pictures/reader_makers.h"
 
@@ -179,9 +180,7 @@ void gif_reader::finish() {
 }
 
 std::string gif_reader::note() const {
-  if (more_frames_ == 0) return "";
-  return input_.name + ": the first frame was converted; " + std::to_string(more_frames_) +
-         " more " + (more_frames_ == 1 ? "was" : "were") + " left out";
+  return left_out(input_.name, "frame", more_frames_);
 }
 
 }  // namespace

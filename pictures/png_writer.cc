@@ -18,16 +18,6 @@ constexpr int COMPRESSION_LEVEL = 6;
 // Compressed data goes out in chunks of at most this, as libpng's do.
 constexpr std::size_t IDAT_SIZE = 64 * 1024;
 
-void put_bytes(output_stream& out, const unsigned char* bytes, std::size_t count) {
-  for (std::size_t done = 0; done < count;) {
-    const std::size_t chunk = std::min(count - done, output_stream::CAPACITY);
-    unsigned char* to = output_room(out, chunk);
-    std::memcpy(to, bytes + done, chunk);
-    commit_output(out, to + chunk);
-    done += chunk;
-  }
-}
-
 void put_word(unsigned char* to, std::uint32_t value) {
   to[0] = static_cast<unsigned char>(value >> 24);
   to[1] = static_cast<unsigned char>(value >> 16);

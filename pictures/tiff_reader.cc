@@ -16,6 +16,7 @@
 
 #include "common/message_text.h"
 #include "pictures/held_input.h"
+#include "pictures/left_out.h"
 #include "pictures/picture_memory.h"
 #include "pictures/reader_makers.h"
 
@@ -338,9 +339,7 @@ void tiff_reader::finish() {
 }
 
 std::string tiff_reader::note() const {
-  if (more_pages_ <= 0) return "";
-  return input_.name + ": the first page was converted; " + std::to_string(more_pages_) + " more " +
-         (more_pages_ == 1 ? "was" : "were") + " left out";
+  return left_out(input_.name, "page", more_pages_);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/message_text.h"
 #include "pictures/held_input.h"
+#include "pictures/left_out.h"
 #include "pictures/picture_memory.h"
 #include "pictures/reader_makers.h"
 
@@ -74,10 +75,7 @@ const std::uint8_t* webp_reader::read_row(std::uint8_t*) {
 }
 
 std::string webp_reader::note() const {
-  if (frames_ <= 1) return "";
-  const std::uint32_t more = frames_ - 1;
-  return input_.name + ": the first frame was converted; " + std::to_string(more) + " more " +
-         (more == 1 ? "was" : "were") + " left out";
+  return left_out(input_.name, "frame", static_cast<long long>(frames_) - 1);
 }
 
 }  // namespace

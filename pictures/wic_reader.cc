@@ -16,6 +16,7 @@
 
 #include "common/message_text.h"
 #include "pictures/held_input.h"
+#include "pictures/left_out.h"
 #include "pictures/picture_memory.h"
 #include "pictures/reader_makers.h"
 
@@ -216,11 +217,8 @@ const std::uint8_t* wic_reader::read_row(std::uint8_t*) {
 }
 
 std::string wic_reader::note() const {
-  if (frames_ <= 1) return "";
-  const UINT more = frames_ - 1;
-  const char* what = kind_.format == file_format::tiff ? "page" : "frame";
-  return input_.name + ": the first " + what + " was converted; " + std::to_string(more) +
-         " more " + (more == 1 ? "was" : "were") + " left out";
+  return left_out(input_.name, kind_.format == file_format::tiff ? "page" : "frame",
+                  static_cast<long long>(frames_) - 1);
 }
 
 }  // namespace
