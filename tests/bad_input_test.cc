@@ -251,13 +251,17 @@ TEST(BadInput, NoMemoryForARow) {
   if (runs_under_emulator())
     GTEST_SKIP() << "the emulator needs more address space than the limit leaves";
   run_options small_address_space;
-  small_address_space.address_space_mib = 512;
+  small_address_space.address_space_mib = 256;
   // A plain row is read a byte a pixel.
   const program_result result = run_program({}, "P1 2000000000 1\n", small_address_space);
   EXPECT_EQ(1, result.status);
   EXPECT_EQ("", result.out);
   EXPECT_EQ("atkraster: standard input: out of memory for a row of 2000000000 pixels\n",
             result.err);
+  // A raw row takes an eighth of that, and an image of no rows none at all.
+  const program_result no_rows = run_program({}, "P4 400000000 0\n", small_address_space);
+  EXPECT_EQ(0, no_rows.status) << no_rows.err;
+  EXPECT_EQ(header_lines("400000000", "0") + "\\enddata{raster, 1}\n", no_rows.out);
 }
 
 TEST(BadInput, FullOutputDeviceIsAFailure) {
