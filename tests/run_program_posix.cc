@@ -53,12 +53,16 @@ struct world_runnable_copy {
   ~world_runnable_copy() { remove_file(path); }
 };
 
-// The child of glibc's fork() hangs under qemu-user 7.2 on 32-bit x86; the
-// system call itself does not. This process has one thread, and the child
-// only sets up its streams and limits and execs, so nothing is lost by it.
+// The child of glibc's fork() hangs under qemu-user 7.2 on 32-bit x86 and,
+// once the picture libraries are linked in, on aarch64: it spins before it
+// reaches exec. The system call itself does not. This process has one
+// thread, and the child only sets up its streams and limits and execs, so
+// nothing is lost by it.
 pid_t fork_child() {
 #if defined(__i386__)
   return static_cast<pid_t>(syscall(SYS_fork));
+#elif defined(__aarch64__)
+  return static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, 0, nullptr, nullptr, 0));
 #else
   return fork();
 #endif
